@@ -1,0 +1,80 @@
+#include "failure_internal.h"
+#include "program.h"
+#include "writer.h"
+
+namespace align {
+
+namespace {
+
+constexpr int32_t DEVICE_LINE_LIMIT = 8;
+constexpr int32_t LINE_LIMIT = 256;
+
+template <int32_t N>
+void writeLiteral(TextWriter& out, const char (&text)[N]) {
+    writeText(0, out, reinterpret_cast<const uint8_t*>(text), N - 1);
+}
+
+void writeHex8(TextWriter& out, uintptr_t address) {
+    static const char HEX_DIGITS[] = "0123456789ABCDEF";
+    uint32_t value = static_cast<uint32_t>(osLinkAddress(address));
+    uint8_t text[8];
+    for (int32_t i = 7; i >= 0; --i) {
+        text[i] = static_cast<uint8_t>(HEX_DIGITS[value & 0xF]);
+        value >>= 4;
+    }
+    writeText(0, out, text, 8);
+}
+
+// A frame may be read only inside the stack, between its limit and the
+// driver's frame, and word-aligned; anything else ends the walk.
+bool frameReadable(uintptr_t bp) {
+    uintptr_t limit = osStackLimit();
+    uintptr_t floor = driverFrame > limit ? driverFrame - limit : 0;
+    return bp % sizeof(uintptr_t) == 0 && bp >= floor && bp <= driverFrame;
+}
+
+__attribute__((no_sanitize("address"))) uintptr_t frameWord(uintptr_t bp, int32_t index) {
+    return reinterpret_cast<const volatile uintptr_t*>(bp)[index];
+}
+
+}  // namespace
+
+void writeCodeAddress(uintptr_t address) {
+    TextWriter& out = reportOutput();
+    writeLiteral(out, "  $");
+    writeHex8(out, address);
+    writeLineEnd(out);
+}
+
+void writeCallChain() {
+    uintptr_t bp = failureFrame;
+    uintptr_t previous = bp - 1;
+    int32_t lines = 0;
+    bool device = osIsCharDevice(reportOutput().handle);
+    walkInProgress = true;
+    while (bp > previous && frameReadable(bp)) {
+        uintptr_t returnAddress = frameWord(bp, 1);
+        uintptr_t callerFrame = bp == driverFrame ? 0 : frameWord(bp, 0);
+        if (returnAddress == 0 || callerFrame == 0) break;
+        writeCodeAddress(returnAddress);
+        ++lines;
+        if ((lines > DEVICE_LINE_LIMIT && device) || lines > LINE_LIMIT) break;
+        previous = bp;
+        bp = callerFrame;
+    }
+    walkInProgress = false;
+}
+
+void writeFailureReport() {
+    TextWriter& out = reportOutput();
+    writeLiteral(out, "Runtime error ");
+    writeUnsigned(0, out, failureCode);
+    writeLiteral(out, " at $");
+    writeHex8(out, failureAddress);
+    writeLineEnd(out);
+    writeCodeAddress(failureAddress);
+    writeCallChain();
+    writeLineEnd(out);
+}
+
+}  // namespace align

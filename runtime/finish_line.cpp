@@ -1,0 +1,28 @@
+#include "reader.h"
+#include "reader_internal.h"
+
+namespace align {
+
+void finishLine(TextReader& in) {
+    if (ioErrorCode != 0) return;
+    if (bufferEmpty(in)) {
+        refill(in);
+        if (bufferEmpty(in)) return;
+    }
+    if (currentChar(in) == END_MARK) return;
+    for (;;) {
+        uint8_t c = currentChar(in);
+        ++in.bufferPos;
+        if (c == LF) return;
+        if (bufferEmpty(in)) {
+            refill(in);
+            if (bufferEmpty(in)) return;
+        }
+        if (currentChar(in) == END_MARK) return;
+        if (c == CR) break;
+    }
+    // CR LF is one line end, also when the LF came in the next refill.
+    if (currentChar(in) == LF) ++in.bufferPos;
+}
+
+}  // namespace align

@@ -1,0 +1,221 @@
+// POSIX backend: descriptors 0 and 1, read(2) and write(2) with their POSIX
+// quirks smoothed into the blocking, all-or-error behaviour the streams
+// expect, signal handlers as the fault filter, and _exit.
+#include <elf.h>
+#include <errno.h>
+#include <link.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <ucontext.h>
+#include <unistd.h>
+
+#include "os.h"
+
+extern "C" const ElfW(Ehdr) __ehdr_start;
+
+namespace align {
+
+namespace {
+
+// System error codes the streams know.
+constexpr uint32_t ACCESS_DENIED = 5;
+constexpr uint32_t INVALID_HANDLE = 6;
+constexpr uint32_t NOT_ENOUGH_MEMORY = 8;
+constexpr uint32_t GENERAL_FAILURE = 31;
+constexpr uint32_t INVALID_PARAMETER = 87;
+constexpr uint32_t BROKEN_PIPE = 109;
+constexpr uint32_t BAD_ADDRESS = 998;
+
+uint32_t lastError;
+
+uint32_t systemCode(int error) {
+    switch (error) {
+        case EBADF: return INVALID_HANDLE;
+        case EACCES:
+        case EPERM:
+        case EISDIR: return ACCESS_DENIED;
+        case ENOMEM: return NOT_ENOUGH_MEMORY;
+        case EINVAL: return INVALID_PARAMETER;
+        case EFAULT: return BAD_ADDRESS;
+        case EPIPE:
+        case ECONNRESET: return BROKEN_PIPE;
+        default: return GENERAL_FAILURE;
+    }
+}
+
+// A descriptor left non-blocking by whoever started us still gets blocking
+// behaviour: wait until it is ready, then try again.
+bool retryable(int fd, short events) {
+    if (errno == EINTR) return true;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return false;
+    pollfd p{fd, events, 0};
+    while (poll(&p, 1, -1) < 0) {
+        if (errno != EINTR) return false;
+    }
+    return true;
+}
+
+constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
+constexpr uintptr_t UNLIMITED_STACK = uintptr_t{1} << 30;
+constexpr uintptr_t NEAR_STACK_POINTER = 64 * 1024;
+
+FaultFilter installedFilter;
+uintptr_t stackLimit = 8u << 20;
+alignas(16) uint8_t alternateStack[64 * 1024];
+
+FaultCause classify(int sig, const siginfo_t* info, uintptr_t sp) {
+    switch (sig) {
+        case SIGSEGV: {
+            // A fault right at the stack pointer is the stack running into
+            // its guard area.
+            uintptr_t a = reinterpret_cast<uintptr_t>(info->si_addr);
+            if (a + NEAR_STACK_POINTER >= sp && a <= sp + NEAR_STACK_POINTER) {
+                return FaultCause::stackOverflow;
+            }
+            return FaultCause::accessViolation;
+        }
+        case SIGBUS: return FaultCause::accessViolation;
+        case SIGILL:
+            if (info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG) {
+                return FaultCause::privilegedInstruction;
+            }
+            return FaultCause::illegalInstruction;
+        case SIGFPE:
+            switch (info->si_code) {
+                case FPE_INTDIV: return FaultCause::intDivideByZero;
+                case FPE_INTOVF: return FaultCause::intOverflow;
+                case FPE_FLTDIV: return FaultCause::floatDivideByZero;
+                case FPE_FLTOVF: return FaultCause::floatOverflow;
+                case FPE_FLTUND: return FaultCause::floatUnderflow;
+                case FPE_FLTRES: return FaultCause::floatInexact;
+                case FPE_FLTINV: return FaultCause::floatInvalid;
+                case FPE_FLTSUB: return FaultCause::boundsExceeded;
+                default: return FaultCause::otherError;
+            }
+        default: return FaultCause::otherError;
+    }
+}
+
+void onFault(int sig, siginfo_t* info, void* context) {
+    const mcontext_t& m = static_cast<ucontext_t*>(context)->uc_mcontext;
+#if defined(__x86_64__)
+    uintptr_t pc = static_cast<uintptr_t>(m.gregs[REG_RIP]);
+    uintptr_t fp = static_cast<uintptr_t>(m.gregs[REG_RBP]);
+    uintptr_t sp = static_cast<uintptr_t>(m.gregs[REG_RSP]);
+#elif defined(__i386__)
+    uintptr_t pc = static_cast<uintptr_t>(m.gregs[REG_EIP]);
+    uintptr_t fp = static_cast<uintptr_t>(m.gregs[REG_EBP]);
+    uintptr_t sp = static_cast<uintptr_t>(m.gregs[REG_ESP]);
+#elif defined(__aarch64__)
+    uintptr_t pc = m.pc;
+    uintptr_t fp = m.regs[29];
+    uintptr_t sp = m.sp;
+#else
+#error "fault context: unsupported processor"
+#endif
+    FaultFilter filter = installedFilter;
+    if (filter == nullptr) {
+        signal(sig, SIG_DFL);
+        return;  // the fault recurs and ends the process the default way
+    }
+    filter(Fault{classify(sig, info, sp), pc, fp});
+}
+
+void installHandlers() {
+    stack_t altStack{};
+    altStack.ss_sp = alternateStack;
+    altStack.ss_size = sizeof alternateStack;
+    sigaltstack(&altStack, nullptr);
+    struct sigaction action{};
+    action.sa_sigaction = onFault;
+    // NODEFER: a fault inside the report (a broken frame) must reach the filter too.
+    action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+    sigemptyset(&action.sa_mask);
+    for (int sig : FAULT_SIGNALS) sigaction(sig, &action, nullptr);
+    rlimit limit{};
+    if (getrlimit(RLIMIT_STACK, &limit) == 0) {
+        stackLimit = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > UNLIMITED_STACK
+                         ? UNLIMITED_STACK
+                         : static_cast<uintptr_t>(limit.rlim_cur);
+    }
+}
+
+}  // namespace
+
+OsHandle osStandardHandle(StdHandle which) {
+    if (which == StdHandle::input) return STDIN_FILENO;
+    // A reader that went away must make the write fail, not end the process.
+    signal(SIGPIPE, SIG_IGN);
+    return STDOUT_FILENO;
+}
+
+bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
+    int fd = static_cast<int>(handle);
+    for (;;) {
+        ssize_t n = read(fd, buffer, static_cast<size_t>(size));
+        if (n >= 0) {
+            *count = static_cast<int32_t>(n);
+            return true;
+        }
+        if (!retryable(fd, POLLIN)) break;
+    }
+    lastError = systemCode(errno);
+    *count = 0;
+    return false;
+}
+
+uint32_t osLastError() { return lastError; }
+
+bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
+    int fd = static_cast<int>(handle);
+    int32_t done = 0;
+    while (done < size) {
+        ssize_t n = write(fd, data + done, static_cast<size_t>(size - done));
+        if (n > 0) {
+            done += static_cast<int32_t>(n);
+        } else if (n == 0 || !retryable(fd, POLLOUT)) {
+            lastError = n == 0 ? GENERAL_FAILURE : systemCode(errno);
+            *written = done;
+            return false;
+        }
+    }
+    *written = done;
+    return true;
+}
+
+bool osIsCharDevice(OsHandle handle) {
+    struct stat st{};
+    return fstat(static_cast<int>(handle), &st) == 0 && S_ISCHR(st.st_mode);
+}
+
+void osSetFaultFilter(FaultFilter filter) {
+    if (filter != nullptr && installedFilter == nullptr) installHandlers();
+    if (filter == nullptr && installedFilter != nullptr) {
+        for (int sig : FAULT_SIGNALS) signal(sig, SIG_DFL);
+    }
+    installedFilter = filter;
+}
+
+void osExit(uint32_t status) { _exit(static_cast<int>(status)); }
+
+uintptr_t osLinkAddress(uintptr_t runtimeAddress) {
+    // The load segment that starts at file offset 0 holds the ELF header, so
+    // the header's runtime address less that segment's link address is the slide.
+    const ElfW(Ehdr)* header = &__ehdr_start;
+    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(
+        reinterpret_cast<const uint8_t*>(header) + header->e_phoff);
+    uintptr_t slide = 0;
+    for (int i = 0; i < header->e_phnum; ++i) {
+        if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
+            slide = reinterpret_cast<uintptr_t>(header) - segments[i].p_vaddr;
+            break;
+        }
+    }
+    return runtimeAddress - slide;
+}
+
+uintptr_t osStackLimit() { return stackLimit; }
+
+}  // namespace align

@@ -1,0 +1,107 @@
+#include "scripted.h"
+
+#include <csetjmp>
+#include <cstdlib>
+#include <cstring>
+
+namespace align {
+
+namespace {
+
+scripted::Script script;
+scripted::Record state;
+size_t nextStep;
+uint32_t lastError;
+std::jmp_buf* harness;
+
+constexpr OsHandle INPUT = 10;
+constexpr OsHandle OUTPUT = 11;
+constexpr uint32_t INVALID_HANDLE = 6;
+
+}  // namespace
+
+namespace scripted {
+
+void setScript(const Script& s) {
+    script = s;
+    state = Record{};
+    nextStep = 0;
+    lastError = 0;
+}
+
+Script inputScript(std::string_view input) {
+    Script s;
+    s.reads.push_back(ReadStep{std::string(input), 0});
+    return s;
+}
+
+const Record& record() { return state; }
+
+int32_t runProgram(void (*body)()) {
+    std::jmp_buf jump;
+    harness = &jump;
+    if (setjmp(jump) == 0) body();
+    harness = nullptr;
+    return state.exitStatus;
+}
+
+}  // namespace scripted
+
+OsHandle osStandardHandle(StdHandle which) { return which == StdHandle::input ? INPUT : OUTPUT; }
+
+bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
+    ++state.readCalls;
+    *count = 0;
+    if (handle != INPUT) {
+        lastError = INVALID_HANDLE;
+        return false;
+    }
+    while (nextStep < script.reads.size() && script.reads[nextStep].failCode == 0 &&
+           script.reads[nextStep].data.empty()) {
+        ++nextStep;
+    }
+    if (nextStep == script.reads.size()) return true;
+    scripted::ReadStep& step = script.reads[nextStep];
+    if (step.failCode != 0) {
+        ++nextStep;
+        lastError = step.failCode;
+        return false;
+    }
+    size_t n = step.data.size();
+    if (n > static_cast<size_t>(size)) n = static_cast<size_t>(size);
+    if (n > static_cast<size_t>(script.maxBytesPerRead)) n = static_cast<size_t>(script.maxBytesPerRead);
+    std::memcpy(buffer, step.data.data(), n);
+    step.data.erase(0, n);
+    if (step.data.empty()) ++nextStep;
+    *count = static_cast<int32_t>(n);
+    return true;
+}
+
+uint32_t osLastError() { return lastError; }
+
+bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
+    state.writes.emplace_back(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
+    *written = 0;
+    if (handle != OUTPUT || script.writeMode == scripted::WriteMode::fail) return false;
+    int32_t n = size;
+    if (script.writeMode == scripted::WriteMode::shortByOne && n > 0) --n;
+    state.output.append(reinterpret_cast<const char*>(data), static_cast<size_t>(n));
+    *written = n;
+    return true;
+}
+
+bool osIsCharDevice(OsHandle handle) { return handle == OUTPUT && script.outputIsCharDevice; }
+
+void osSetFaultFilter(FaultFilter filter) { state.filterInstalled = filter != nullptr; }
+
+void osExit(uint32_t status) {
+    state.exitStatus = static_cast<int32_t>(status);
+    if (harness == nullptr) std::abort();
+    std::longjmp(*harness, 1);
+}
+
+// In process there is no image to relocate and no stack of the program's own.
+uintptr_t osLinkAddress(uintptr_t runtimeAddress) { return runtimeAddress; }
+uintptr_t osStackLimit() { return uintptr_t{1} << 30; }
+
+}  // namespace align

@@ -1,0 +1,46 @@
+// A backend for tests and fuzzing: standard input is a script of read
+// results, standard output a recording of write calls, and the program's
+// end returns to the harness instead of leaving the process.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "os.h"
+
+namespace align::scripted {
+
+// One read call's outcome: up to `data` bytes (the rest stays for the next
+// call), or a failure with a system error code.
+struct ReadStep {
+    std::string data;
+    uint32_t failCode = 0;
+};
+
+enum class WriteMode : uint8_t { accept, fail, shortByOne };
+
+struct Script {
+    std::vector<ReadStep> reads;  // after the last step every read gives 0 bytes
+    int32_t maxBytesPerRead = 256;
+    WriteMode writeMode = WriteMode::accept;
+    bool outputIsCharDevice = false;
+};
+
+struct Record {
+    std::vector<std::string> writes;  // the bytes each write call was given, accepted or not
+    std::string output;               // the bytes accepted, in order
+    int32_t readCalls = 0;
+    int32_t exitStatus = -1;          // -1 while the program has not ended
+    bool filterInstalled = false;
+};
+
+void setScript(const Script& script);
+Script inputScript(std::string_view input);  // all of `input`, then end of input
+const Record& record();
+
+// Runs `body` until the program ends, and gives the exit status
+// (-1 if `body` returned without ending the program).
+int32_t runProgram(void (*body)());
+
+}  // namespace align::scripted

@@ -1,0 +1,83 @@
+#include "failure_internal.h"
+#include "frame.h"
+#include "program.h"
+#include "stream.h"
+#include "writer.h"
+
+namespace align {
+
+uint16_t failureCode;
+uintptr_t failureAddress;
+uintptr_t failureFrame;
+uint16_t exitStatus;
+uintptr_t driverFrame;
+
+bool reportInProgress;
+bool walkInProgress;
+
+void stopOnIoError() {
+    if (ioErrorCode == 0) return;
+    uint16_t code = ioErrorCode;
+    ioErrorCode = 0;
+    failProgram(code, ALIGN_RETURN_ADDRESS(), ALIGN_CALLER_FRAME());
+}
+
+void failAtCheck(uint16_t code) {
+    failProgram(code, ALIGN_RETURN_ADDRESS(), ALIGN_CALLER_FRAME());
+}
+
+void failProgram(uint16_t code, uintptr_t address, uintptr_t frame) {
+    failureCode = code;
+    failureAddress = address;
+    failureFrame = frame;
+    if (reportInProgress) {
+        // A fault while reporting: a broken frame stops the walk and the report
+        // ends with its empty line; the exit status stays the first failure's.
+        failureAddress = 0;
+        if (walkInProgress) {
+            walkInProgress = false;
+            writeLineEnd(reportOutput());
+        }
+        endProgram();
+    }
+    exitStatus = static_cast<uint16_t>(code & 0xFF);
+    endProgram();
+}
+
+void endProgram() {
+    if (failureAddress != 0) {
+        reportInProgress = true;
+        writeFailureReport();
+    }
+    osSetFaultFilter(nullptr);
+    osExit(exitStatus);
+}
+
+void faultFilter(const Fault& fault) {
+    failProgram(faultCode(fault.cause), fault.address, fault.frame);
+}
+
+uint16_t faultCode(FaultCause cause) {
+    switch (cause) {
+        case FaultCause::accessViolation:
+        case FaultCause::illegalInstruction: return 216;
+        case FaultCause::boundsExceeded: return 201;
+        case FaultCause::floatDenormal:
+        case FaultCause::floatUnderflow: return 206;
+        case FaultCause::floatDivideByZero:
+        case FaultCause::intDivideByZero: return 200;
+        case FaultCause::floatInexact:
+        case FaultCause::floatInvalid:
+        case FaultCause::floatStackCheck: return 207;
+        case FaultCause::floatOverflow: return 205;
+        case FaultCause::intOverflow: return 215;
+        case FaultCause::privilegedInstruction: return 218;
+        case FaultCause::stackOverflow: return 202;
+        case FaultCause::controlBreak:
+        case FaultCause::otherError: return 217;
+        case FaultCause::other: break;
+    }
+    return 255;
+}
+
+}  // namespace align

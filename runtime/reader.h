@@ -1,0 +1,25 @@
+// Text input: raw characters, number tokens and line ends from a TextReader.
+// No operation stops the program: a failure leaves a code in ioErrorCode
+// (106 for a malformed number, a mapped system code for a failed read) and
+// the caller runs stopOnIoError next. Destinations are 0 when a code is pending.
+#pragma once
+#include <cstdint>
+
+#include "stream.h"
+
+namespace align {
+
+TextReader& standardInput();
+
+void readChar(TextReader& in, uint8_t& dest);  // 26 at end of input
+void readSigned(TextReader& in, int32_t& dest);
+void readUnsigned(TextReader& in, uint32_t& dest);
+void finishLine(TextReader& in);  // past the next CR, LF or CR LF
+// True when no byte is left, after asking the OS once more if the buffer is
+// empty; tells the real end of input from a data byte 26.
+bool atEndOfInput(TextReader& in);
+
+// The system error code of a failed read as a run-time error code.
+uint16_t mapOsError(uint32_t osCode);
+
+}  // namespace align

@@ -1,0 +1,4 @@
+#include "driver.h"
+
+// Arguments are accepted and ignored.
+int main() { align::alignMain(); }

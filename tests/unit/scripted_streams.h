@@ -1,0 +1,31 @@
+// Binds the runtime's standard streams to the scripted backend for a test.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "runtime/os/scripted.h"
+#include "runtime/program.h"
+#include "runtime/stream.h"
+
+namespace align::testing {
+
+inline void bindScript(const scripted::Script& script) {
+    scripted::setScript(script);
+    startRuntime();
+}
+
+inline void bindInput(const std::vector<std::string>& chunks, int32_t maxBytesPerRead = 256) {
+    scripted::Script script;
+    for (const std::string& c : chunks) script.reads.push_back({c, 0});
+    script.maxBytesPerRead = maxBytesPerRead;
+    bindScript(script);
+}
+
+// What the driver's stopOnIoError would do between operations, minus the end.
+inline uint16_t takeIoError() {
+    uint16_t code = ioErrorCode;
+    ioErrorCode = 0;
+    return code;
+}
+
+}  // namespace align::testing

@@ -29,12 +29,15 @@ ALIGN_OWN_FRAME int descend(int depth) {
     return descend(depth - 1) + 1;
 }
 
-ALIGN_OWN_FRAME void writeNull() {
+// The sanitizers would report these faults themselves; the filter must see them.
+#define PROBE_FAULT __attribute__((no_sanitize("undefined")))
+
+PROBE_FAULT ALIGN_OWN_FRAME void writeNull() {
     volatile int* volatile target = nullptr;
     *target = 1;
 }
 
-ALIGN_OWN_FRAME int divide() {
+PROBE_FAULT ALIGN_OWN_FRAME int divide() {
     volatile int a = 1;
     volatile int b = 0;
     return a / b;

@@ -1,6 +1,14 @@
-// The alignment table and its passes. Row 0 and column 0 hold 0; row 1 and
-// column 1 follow the border rule (DEFAULT_COST and a running best pair
-// cost); the interior takes the least of the three classic moves.
+// The alignment passes. D[i][j] follows the table rules: row 0 and column 0
+// hold 0, row 1 and column 1 the border rule (DEFAULT_COST and a running best
+// pair cost), the interior the least of the three classic moves.
+//
+// Only the answer D[n1][n2] is needed, so the passes keep the first column,
+// two rolling rows and pair profiles, not the whole table. Rows are held as
+// E[i][j] = D[i][j] - G[j], G being the running sum of the second string's
+// gap costs; in that form a row is a prefix minimum:
+//   E[i][j] = min(E[i][j-1], E[i-1][j-1] + profile_a[j], E[i-1][j] + gap(a))
+// with profile_a[j] = pairCost(a, b_j) - gapCost(b_j), a = firstString[i].
+// This is exact in integers, so every answer equals the table's.
 #pragma once
 #include <cstdint>
 
@@ -10,9 +18,18 @@
 namespace align {
 
 constexpr int32_t TABLE_SIZE = STRING_CAPACITY + 1;
+constexpr int32_t ROW_STRIDE = STRING_CAPACITY + 32;  // vector loads may run past n2
 
-using AlignTable = int32_t[TABLE_SIZE][TABLE_SIZE];
-extern AlignTable alignTable;
+struct AlignRows {
+    int32_t column[TABLE_SIZE];    // D[i][1]
+    int32_t gapPrefix[ROW_STRIDE];  // G[j]
+    int32_t firstRowEnd;           // D[1][n2] as the first-row pass left it
+    alignas(32) int32_t row[2][ROW_STRIDE];                    // E of rows i-1 and i
+    alignas(32) int16_t profile[SYMBOL_COUNT][ROW_STRIDE];
+    uint64_t profileReady;         // one bit per symbol
+};
+
+extern AlignRows alignRows;
 
 ALIGN_OWN_FRAME void fillBorder();
 ALIGN_OWN_FRAME void fillInterior();
@@ -24,5 +41,23 @@ inline int32_t minOfThree(int32_t a, int32_t b, int32_t c) {
     if (c < t) t = c;
     return t;
 }
+
+// One interior row: cur[2..n2] from prev[1..n2] and cur[1].
+using RowKernel = void (*)(const int32_t* prev, int32_t* cur, const int16_t* profile,
+                           int32_t gap, int32_t n2);
+
+enum class KernelKind : uint8_t { scalar, sse41, avx2 };
+
+bool kernelAvailable(KernelKind kind);
+// The widest kernel this processor runs, chosen once; tests may force one.
+KernelKind selectedKernel();
+void forceKernel(KernelKind kind);
+
+void rowKernelScalar(const int32_t* prev, int32_t* cur, const int16_t* profile, int32_t gap,
+                     int32_t n2);
+void rowKernelSse41(const int32_t* prev, int32_t* cur, const int16_t* profile, int32_t gap,
+                    int32_t n2);
+void rowKernelAvx2(const int32_t* prev, int32_t* cur, const int16_t* profile, int32_t gap,
+                   int32_t n2);
 
 }  // namespace align

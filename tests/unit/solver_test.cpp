@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "scripted_streams.h"
+#include "full_table.h"
 #include "solver/align_table.h"
 #include "solver/driver.h"
 #include "solver/problem.h"
@@ -25,14 +26,16 @@ const char WORKED_EXAMPLE[] = "2\r\nA 3\r\nB 7\r\n1\r\nA C 40\r\nABCA\r\nCAB\r\n
 TEST(AlignTable, WorkedExampleCellByCell) {
     testing::bindScript(scripted::inputScript(WORKED_EXAMPLE));
     readProblem();
-    fillBorder();
-    fillInterior();
     const int32_t expected[5][4] = {
         {0, 0, 0, 0}, {0, 0, 60, 67}, {0, 7, 10, 17}, {0, 67, 47, 54}, {0, 70, 50, 57}};
+    EXPECT_EQ(oracle::solveFullTable(), 57);
     for (int i = 0; i <= 4; ++i) {
-        for (int j = 0; j <= 3; ++j) EXPECT_EQ(alignTable[i][j], expected[i][j]) << i << "," << j;
+        for (int j = 0; j <= 3; ++j) EXPECT_EQ(oracle::table[i][j], expected[i][j]) << i << "," << j;
     }
+    fillBorder();
+    fillInterior();
     EXPECT_EQ(resultCell(), 57);
+    for (int i = 1; i <= 4; ++i) EXPECT_EQ(alignRows.column[i], expected[i][1]) << i;
 }
 
 TEST(AlignTable, MinOfThree) {

@@ -1,11 +1,15 @@
-#include "align_table.h"
+#include "full_table.h"
 
-namespace align {
+#include "solver/align_table.h"
 
-AlignTable alignTable;
+namespace align::oracle {
+
+int32_t table[SIZE][SIZE];
+
+namespace {
 
 void fillBorder() {
-    AlignTable& d = alignTable;
+    auto& d = table;
     if (n1 >= 1) {
         uint8_t best = DEFAULT_COST;
         const uint8_t a = firstString[0];
@@ -37,7 +41,7 @@ void fillBorder() {
 }
 
 void fillInterior() {
-    AlignTable& d = alignTable;
+    auto& d = table;
     for (int32_t i = 2; i <= n1; ++i) {
         const uint8_t a = firstString[i - 1];
         for (int32_t j = 2; j <= n2; ++j) {
@@ -48,6 +52,12 @@ void fillInterior() {
     }
 }
 
-int32_t resultCell() { return alignTable[n1][n2]; }
+}  // namespace
 
-}  // namespace align
+int32_t solveFullTable() {
+    fillBorder();
+    fillInterior();
+    return table[n1][n2];
+}
+
+}  // namespace align::oracle

@@ -64,8 +64,9 @@ bool accumulateDigits(const NumberToken& token, const NumberPrefix& prefix,
     for (int32_t pos = prefix.digitsStart; pos < token.length; ++pos) {
         uint8_t digit = DIGITS.value[token.text[pos]];
         if (digit >= prefix.base) return false;  // NOT_A_DIGIT is above every base
-        if (value > (limit - digit) / prefix.base) return false;
+        // value <= limit < 2^32 before the step, so the step cannot wrap.
         value = value * prefix.base + digit;
+        if (value > limit) return false;
     }
     return true;
 }

@@ -4,12 +4,18 @@ namespace align {
 
 AlignRows alignRows;
 
-// Also lays down G and the first row in offset form for the interior.
+// Also lays down G and the first row (C[1] = 0) in offset form for the interior.
 void fillBorder() {
     AlignRows& t = alignRows;
     t.profileReady = 0;
+    t.rowOffset = 0;
     t.gapPrefix[0] = 0;
-    for (int32_t j = 1; j <= n2; ++j) t.gapPrefix[j] = t.gapPrefix[j - 1] + gapCost(secondString[j - 1]);
+    for (int32_t j = 1; j <= n2; ++j) {
+        const uint8_t b = secondString[j - 1];
+        t.columnSymbol[j] = static_cast<uint8_t>(symbolIndex(b));
+        t.columnGap[j] = gapCost(b);
+        t.gapPrefix[j] = t.gapPrefix[j - 1] + gapCost(b);
+    }
 
     int32_t* row1 = t.row[1];
     if (n1 >= 1) {

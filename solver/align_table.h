@@ -3,12 +3,13 @@
 // pair cost), the interior the least of the three classic moves.
 //
 // Only the answer D[n1][n2] is needed, so the passes keep the first column,
-// two rolling rows and pair profiles, not the whole table. Rows are held as
-// E[i][j] = D[i][j] - G[j], G being the running sum of the second string's
-// gap costs; in that form a row is a prefix minimum:
-//   E[i][j] = min(E[i][j-1], E[i-1][j-1] + profile_a[j], E[i-1][j] + gap(a))
-// with profile_a[j] = pairCost(a, b_j) - gapCost(b_j), a = firstString[i].
-// This is exact in integers, so every answer equals the table's.
+// two rolling rows and pair profiles, not the whole table. Row i is held as
+// R[i][j] = D[i][j] - G[j] - C[i], G[j] being the running sum of the second
+// string's gap costs and C[i] that of the first string's from its second
+// symbol on. In that form a row is a prefix minimum:
+//   R[i][j] = min(R[i][j-1], R[i-1][j-1] + profile_a[j], R[i-1][j])
+// with profile_a[j] = pairCost(a, b_j) - gapCost(b_j) - gapCost(a), a the
+// row's symbol. This is exact in integers, so every answer equals the table's.
 #pragma once
 #include <cstdint>
 
@@ -24,8 +25,11 @@ struct AlignRows {
     int32_t column[TABLE_SIZE];    // D[i][1]
     int32_t gapPrefix[ROW_STRIDE];  // G[j]
     int32_t firstRowEnd;           // D[1][n2] as the first-row pass left it
-    alignas(32) int32_t row[2][ROW_STRIDE];                    // E of rows i-1 and i
+    int32_t rowOffset;             // C[i] of the last row filled
+    alignas(32) int32_t row[2][ROW_STRIDE];                    // R of rows i-1 and i
     alignas(32) int16_t profile[SYMBOL_COUNT][ROW_STRIDE];
+    alignas(32) uint8_t columnSymbol[ROW_STRIDE];              // symbolIndex(b_j)
+    alignas(32) int16_t columnGap[ROW_STRIDE];                 // gapCost(b_j)
     uint64_t profileReady;         // one bit per symbol
 };
 
@@ -42,22 +46,25 @@ inline int32_t minOfThree(int32_t a, int32_t b, int32_t c) {
     return t;
 }
 
-// One interior row: cur[2..n2] from prev[1..n2] and cur[1].
-using RowKernel = void (*)(const int32_t* prev, int32_t* cur, const int16_t* profile,
-                           int32_t gap, int32_t n2);
+// One interior row: cur[2..n2] from prev[1..n2] and cur[1]. May write up to
+// 15 cells past n2.
+using RowKernel = void (*)(const int32_t* prev, int32_t* cur, const int16_t* profile, int32_t n2);
+// profile[1..n2] of a symbol: pairRow[symbols[j]] - gaps[j] - rowGap.
+using ProfileBuilder = void (*)(const uint8_t* pairRow, const uint8_t* symbols,
+                                const int16_t* gaps, int32_t rowGap, int16_t* profile,
+                                int32_t n2);
+
+struct Kernel {
+    RowKernel row;
+    ProfileBuilder profile;
+};
 
 enum class KernelKind : uint8_t { scalar, sse41, avx2 };
 
 bool kernelAvailable(KernelKind kind);
+Kernel kernelFor(KernelKind kind);
 // The widest kernel this processor runs, chosen once; tests may force one.
 KernelKind selectedKernel();
 void forceKernel(KernelKind kind);
-
-void rowKernelScalar(const int32_t* prev, int32_t* cur, const int16_t* profile, int32_t gap,
-                     int32_t n2);
-void rowKernelSse41(const int32_t* prev, int32_t* cur, const int16_t* profile, int32_t gap,
-                    int32_t n2);
-void rowKernelAvx2(const int32_t* prev, int32_t* cur, const int16_t* profile, int32_t gap,
-                   int32_t n2);
 
 }  // namespace align

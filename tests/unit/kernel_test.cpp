@@ -73,7 +73,7 @@ TEST(RowKernels, AgreeWithTheFullTable) {
                 // The whole last row, not only its end.
                 const int32_t* last = alignRows.row[n1 & 1];
                 for (int32_t j = 2; j <= n2; ++j) {
-                    ASSERT_EQ(last[j] + alignRows.gapPrefix[j], oracle::table[n1][j]) << round << " j " << j;
+                    ASSERT_EQ(last[j] + alignRows.gapPrefix[j] + alignRows.rowOffset, oracle::table[n1][j]) << round << " j " << j;
                 }
             }
             ++checked;

@@ -52,7 +52,7 @@ void fullTable(benchmark::State& state) {
 }
 
 BENCHMARK(fullTable)->Name("full_table_recurrence")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(fastPasses, scalar, KernelKind::scalar)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(fastPasses, portable, KernelKind::portable)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fastPasses, sse41, KernelKind::sse41)->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(fastPasses, avx2, KernelKind::avx2)->Unit(benchmark::kMicrosecond);
 

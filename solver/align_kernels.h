@@ -4,8 +4,9 @@
 
 namespace align {
 
-void rowKernelScalar(const int32_t* prev, int32_t* cur, const int16_t* profile, int32_t n2);
-void profileScalar(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,
-                   int32_t rowGap, int16_t* profile, int32_t n2);
+void rowKernelPortable(const int32_t* prevLocal, const int32_t* prevCarry, const int16_t* profile,
+                       int32_t* curLocal, int32_t steps, int32_t* diag, int32_t* local);
+void profilePortable(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,
+                     int32_t rowGap, int16_t* profile, int32_t count);
 
 }  // namespace align

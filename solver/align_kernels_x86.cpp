@@ -1,8 +1,8 @@
-// Vector kernels for x86, chosen at run time. A row is a prefix minimum, so
-// each register's lanes are scanned in log2(lanes) shift-and-min steps and
-// then joined with the carry from the register before; the carry is the only
-// serial dependency, one min per register. Profiles are looked up 16 or 32
-// symbols at a time from the 48-byte pair row, as three 16-byte tables.
+// Vector kernels for x86, chosen at run time: one register holds a step of
+// all eight lanes, so a step is a handful of instructions and the only
+// serial dependency is each lane's own running minimum. Profiles are looked
+// up 16 or 32 symbols at a time from the 48-byte pair row, as three 16-byte
+// tables.
 #include "align_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -13,8 +13,13 @@ namespace align {
 
 namespace {
 
-// Above any value a row can hold, and far from overflowing when added to.
-constexpr int32_t BIG = 0x3FFFFFFF;
+__attribute__((target("sse4.1"))) inline __m128i load128(const int32_t* p) {
+    return _mm_load_si128(reinterpret_cast<const __m128i*>(p));
+}
+
+__attribute__((target("sse4.1"))) inline void store128(int32_t* p, __m128i v) {
+    _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
+}
 
 uint64_t readXcr0() {
     uint32_t eax = 0;
@@ -23,32 +28,44 @@ uint64_t readXcr0() {
     return (uint64_t{edx} << 32) | eax;
 }
 
-__attribute__((target("sse4.1"))) void rowKernelSse41(const int32_t* prev, int32_t* cur,
-                                                      const int16_t* profile, int32_t n2) {
-    const __m128i big = _mm_set1_epi32(BIG);
-    __m128i carry = _mm_set1_epi32(cur[1]);
-    for (int32_t j = 2; j <= n2; j += 4) {
-        __m128i diag = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + j - 1));
-        __m128i up = _mm_loadu_si128(reinterpret_cast<const __m128i*>(prev + j));
-        __m128i p = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(profile + j)));
-        __m128i y = _mm_min_epi32(_mm_add_epi32(diag, p), up);
-        y = _mm_min_epi32(y, _mm_alignr_epi8(y, big, 12));
-        y = _mm_min_epi32(y, _mm_alignr_epi8(y, big, 8));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(cur + j), _mm_min_epi32(y, carry));
-        carry = _mm_min_epi32(carry, _mm_shuffle_epi32(y, 0xFF));
+__attribute__((target("sse4.1"))) void rowKernelSse41(const int32_t* prevLocal,
+                                                      const int32_t* prevCarry,
+                                                      const int16_t* profile, int32_t* curLocal,
+                                                      int32_t steps, int32_t* diag,
+                                                      int32_t* local) {
+    const __m128i carryLo = load128(prevCarry);
+    const __m128i carryHi = load128(prevCarry + 4);
+    __m128i diagLo = load128(diag);
+    __m128i diagHi = load128(diag + 4);
+    __m128i localLo = load128(local);
+    __m128i localHi = load128(local + 4);
+    for (int32_t t = 0; t < steps; ++t) {
+        const int32_t e = t * LANES;
+        const __m128i upLo = _mm_min_epi32(load128(prevLocal + e), carryLo);
+        const __m128i upHi = _mm_min_epi32(load128(prevLocal + e + 4), carryHi);
+        const __m128i pLo = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(profile + e)));
+        const __m128i pHi = _mm_cvtepi16_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i*>(profile + e + 4)));
+        localLo = _mm_min_epi32(localLo, _mm_min_epi32(_mm_add_epi32(diagLo, pLo), upLo));
+        localHi = _mm_min_epi32(localHi, _mm_min_epi32(_mm_add_epi32(diagHi, pHi), upHi));
+        store128(curLocal + e, localLo);
+        store128(curLocal + e + 4, localHi);
+        diagLo = upLo;
+        diagHi = upHi;
     }
+    store128(local, localLo);
+    store128(local + 4, localHi);
 }
 
 __attribute__((target("sse4.1"))) void profileSse41(const uint8_t* pairRow, const uint8_t* symbols,
                                                     const int16_t* gaps, int32_t rowGap,
-                                                    int16_t* profile, int32_t n2) {
+                                                    int16_t* profile, int32_t count) {
     const __m128i t0 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRow));
     const __m128i t1 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRow + 16));
     const __m128i t2 = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRow + 32));
     const __m128i above15 = _mm_set1_epi8(15);
     const __m128i above31 = _mm_set1_epi8(31);
     const __m128i rowGapv = _mm_set1_epi16(static_cast<int16_t>(rowGap));
-    for (int32_t j = 1; j <= n2; j += 16) {
+    for (int32_t j = 0; j < count; j += 16) {
         __m128i s = _mm_loadu_si128(reinterpret_cast<const __m128i*>(symbols + j));
         __m128i v = _mm_blendv_epi8(_mm_shuffle_epi8(t0, s), _mm_shuffle_epi8(t1, s),
                                     _mm_cmpgt_epi8(s, above15));
@@ -62,48 +79,45 @@ __attribute__((target("sse4.1"))) void profileSse41(const uint8_t* pairRow, cons
     }
 }
 
-__attribute__((target("avx2"))) inline __m256i scanAvx2(__m256i y, __m256i big, __m256i joinHalves) {
-    // Within each 128-bit half, then the low half's last lane into the high half.
-    y = _mm256_min_epi32(y, _mm256_alignr_epi8(y, big, 12));
-    y = _mm256_min_epi32(y, _mm256_alignr_epi8(y, big, 8));
-    return _mm256_min_epi32(y, _mm256_permutevar8x32_epi32(y, joinHalves));
+__attribute__((target("avx2"))) inline __m256i stepAvx2(const int32_t* prevLocal,
+                                                         const int16_t* profile, int32_t* curLocal,
+                                                         int32_t e, __m256i carry, __m256i diag,
+                                                         __m256i& local) {
+    const __m256i up = _mm256_min_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(prevLocal + e)), carry);
+    const __m256i p = _mm256_cvtepi16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(profile + e)));
+    local = _mm256_min_epi32(local, _mm256_min_epi32(_mm256_add_epi32(diag, p), up));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(curLocal + e), local);
+    return up;
 }
 
-__attribute__((target("avx2"))) inline __m256i cellsAvx2(const int32_t* prev, const int16_t* profile,
-                                                          int32_t j) {
-    __m256i diag = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev + j - 1));
-    __m256i up = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(prev + j));
-    __m256i p = _mm256_cvtepi16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(profile + j)));
-    return _mm256_min_epi32(_mm256_add_epi32(diag, p), up);
-}
-
-// Two registers a step: their scans are independent, only the carry joins them.
-__attribute__((target("avx2"))) void rowKernelAvx2(const int32_t* prev, int32_t* cur,
-                                                   const int16_t* profile, int32_t n2) {
-    const __m256i big = _mm256_set1_epi32(BIG);
-    const __m256i joinHalves = _mm256_setr_epi32(0, 1, 2, 3, 3, 3, 3, 3);
-    const __m256i lastLane = _mm256_set1_epi32(7);
-    __m256i carry = _mm256_set1_epi32(cur[1]);
-    for (int32_t j = 2; j <= n2; j += 16) {
-        __m256i y0 = scanAvx2(cellsAvx2(prev, profile, j), big, joinHalves);
-        __m256i y1 = scanAvx2(cellsAvx2(prev, profile, j + 8), big, joinHalves);
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cur + j), _mm256_min_epi32(y0, carry));
-        carry = _mm256_min_epi32(carry, _mm256_permutevar8x32_epi32(y0, lastLane));
-        _mm256_storeu_si256(reinterpret_cast<__m256i*>(cur + j + 8), _mm256_min_epi32(y1, carry));
-        carry = _mm256_min_epi32(carry, _mm256_permutevar8x32_epi32(y1, lastLane));
+// Two steps a turn, so that `up` becomes the next diagonal without a copy.
+__attribute__((target("avx2"))) void rowKernelAvx2(const int32_t* prevLocal,
+                                                   const int32_t* prevCarry,
+                                                   const int16_t* profile, int32_t* curLocal,
+                                                   int32_t steps, int32_t* diag, int32_t* local) {
+    const __m256i carry = _mm256_load_si256(reinterpret_cast<const __m256i*>(prevCarry));
+    __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(diag));
+    __m256i l = _mm256_load_si256(reinterpret_cast<const __m256i*>(local));
+    int32_t e = 0;
+    const int32_t end = steps * LANES;
+    for (; e + LANES < end; e += 2 * LANES) {
+        const __m256i up = stepAvx2(prevLocal, profile, curLocal, e, carry, d, l);
+        d = stepAvx2(prevLocal, profile, curLocal, e + LANES, carry, up, l);
     }
+    if (e < end) stepAvx2(prevLocal, profile, curLocal, e, carry, d, l);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(local), l);
 }
 
 __attribute__((target("avx2"))) void profileAvx2(const uint8_t* pairRow, const uint8_t* symbols,
                                                  const int16_t* gaps, int32_t rowGap,
-                                                 int16_t* profile, int32_t n2) {
+                                                 int16_t* profile, int32_t count) {
     const __m256i t0 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRow)));
     const __m256i t1 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRow + 16)));
     const __m256i t2 = _mm256_broadcastsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i*>(pairRow + 32)));
     const __m256i above15 = _mm256_set1_epi8(15);
     const __m256i above31 = _mm256_set1_epi8(31);
     const __m256i rowGapv = _mm256_set1_epi16(static_cast<int16_t>(rowGap));
-    for (int32_t j = 1; j <= n2; j += 32) {
+    for (int32_t j = 0; j < count; j += 32) {
         __m256i s = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(symbols + j));
         __m256i v = _mm256_blendv_epi8(_mm256_shuffle_epi8(t0, s), _mm256_shuffle_epi8(t1, s),
                                        _mm256_cmpgt_epi8(s, above15));
@@ -122,7 +136,7 @@ __attribute__((target("avx2"))) void profileAvx2(const uint8_t* pairRow, const u
 
 bool kernelAvailable(KernelKind kind) {
     uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (kind == KernelKind::scalar) return true;
+    if (kind == KernelKind::portable) return true;
     if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
     const bool sse41 = (ecx & bit_SSE4_1) != 0 && (ecx & bit_SSSE3) != 0;
     if (kind == KernelKind::sse41) return sse41;
@@ -134,11 +148,11 @@ bool kernelAvailable(KernelKind kind) {
 
 Kernel kernelFor(KernelKind kind) {
     switch (kind) {
-        case KernelKind::avx2: return {rowKernelAvx2, profileAvx2};
-        case KernelKind::sse41: return {rowKernelSse41, profileSse41};
-        case KernelKind::scalar: break;
+        case KernelKind::avx2: return {rowKernelAvx2, profileAvx2, false};
+        case KernelKind::sse41: return {rowKernelSse41, profileSse41, false};
+        case KernelKind::portable: break;
     }
-    return {rowKernelScalar, profileScalar};
+    return {rowKernelPortable, profilePortable, true};
 }
 
 }  // namespace align
@@ -147,9 +161,9 @@ Kernel kernelFor(KernelKind kind) {
 
 namespace align {
 
-bool kernelAvailable(KernelKind kind) { return kind == KernelKind::scalar; }
+bool kernelAvailable(KernelKind kind) { return kind == KernelKind::portable; }
 
-Kernel kernelFor(KernelKind) { return {rowKernelScalar, profileScalar}; }
+Kernel kernelFor(KernelKind) { return {rowKernelPortable, profilePortable, true}; }
 
 }  // namespace align
 

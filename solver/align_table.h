@@ -3,13 +3,22 @@
 // pair cost), the interior the least of the three classic moves.
 //
 // Only the answer D[n1][n2] is needed, so the passes keep the first column,
-// two rolling rows and pair profiles, not the whole table. Row i is held as
+// two rolling rows and pair profiles, not the whole table: every page
+// touched costs a fault in a process that lives for a millisecond, so the
+// vector kernels, whose profile lookup is cheap, rebuild one profile per row
+// symbol, and only the portable kernel keeps one per symbol. Row i is held as
 // R[i][j] = D[i][j] - G[j] - C[i], G[j] being the running sum of the second
 // string's gap costs and C[i] that of the first string's from its second
 // symbol on. In that form a row is a prefix minimum:
 //   R[i][j] = min(R[i][j-1], R[i-1][j-1] + profile_a[j], R[i-1][j])
 // with profile_a[j] = pairCost(a, b_j) - gapCost(b_j) - gapCost(a), a the
 // row's symbol. This is exact in integers, so every answer equals the table's.
+//
+// Columns 2..n2 of a row are striped over LANES lanes: lane k holds the
+// `steps` consecutive columns from 2 + k * steps, element t * LANES + k. Each
+// lane runs its own prefix minimum (`local`); a lane's true values are
+// min(local, carry[k]), carry[k] being the least value of the lanes before it
+// (the row's first column included), applied when the next row reads them.
 #pragma once
 #include <cstdint>
 
@@ -19,25 +28,33 @@
 namespace align {
 
 constexpr int32_t TABLE_SIZE = STRING_CAPACITY + 1;
-constexpr int32_t ROW_STRIDE = STRING_CAPACITY + 32;  // vector loads may run past n2
+constexpr int32_t LANES = 8;
+constexpr int32_t MAX_STEPS = (MAX_STRING_LENGTH - 1 + LANES - 1) / LANES;
+constexpr int32_t STRIPED_SIZE = MAX_STEPS * LANES + 32;  // profile builders run past the end
+constexpr int32_t BIG = 0x3FFFFFFF;  // above any row value, and far from overflowing
 
 struct AlignRows {
-    int32_t column[TABLE_SIZE];    // D[i][1]
-    int32_t gapPrefix[ROW_STRIDE];  // G[j]
-    int32_t firstRowEnd;           // D[1][n2] as the first-row pass left it
-    int32_t rowOffset;             // C[i] of the last row filled
-    alignas(32) int32_t row[2][ROW_STRIDE];                    // R of rows i-1 and i
-    alignas(32) int16_t profile[SYMBOL_COUNT][ROW_STRIDE];
-    alignas(32) uint8_t columnSymbol[ROW_STRIDE];              // symbolIndex(b_j)
-    alignas(32) int16_t columnGap[ROW_STRIDE];                 // gapCost(b_j)
-    uint64_t profileReady;         // one bit per symbol
+    int32_t column[TABLE_SIZE];          // D[i][1]
+    int32_t gapPrefix[TABLE_SIZE];       // G[j]
+    int32_t firstRowEnd;                 // D[1][n2] as the first-row pass left it
+    int32_t rowOffset;                   // C[i] of the last row filled
+    int32_t steps;                       // columns per lane
+    int32_t rowFirst[2];                 // R[i][1] of rows i-1 and i
+    alignas(32) int32_t carry[2][LANES];
+    alignas(32) int32_t local[2][STRIPED_SIZE];
+    alignas(32) int16_t profile[SYMBOL_COUNT][STRIPED_SIZE];
+    alignas(32) uint8_t columnSymbol[STRIPED_SIZE];  // symbolIndex(b_j), striped
+    alignas(32) int16_t columnGap[STRIPED_SIZE];     // gapCost(b_j), striped
+    int32_t profileSymbol;               // whose profile is in profile[0], or -1
+    uint64_t profileReady;               // one bit per symbol, for cached profiles
 };
 
 extern AlignRows alignRows;
 
 ALIGN_OWN_FRAME void fillBorder();
 ALIGN_OWN_FRAME void fillInterior();
-int32_t resultCell();  // D[n1][n2]
+int32_t resultCell();                 // D[n1][n2]
+int32_t lastRowCell(int32_t j);       // D[n1][j] for n1 >= 2 and 2 <= j <= n2
 
 inline int32_t minOfThree(int32_t a, int32_t b, int32_t c) {
     int32_t t = a;
@@ -46,20 +63,30 @@ inline int32_t minOfThree(int32_t a, int32_t b, int32_t c) {
     return t;
 }
 
-// One interior row: cur[2..n2] from prev[1..n2] and cur[1]. May write up to
-// 15 cells past n2.
-using RowKernel = void (*)(const int32_t* prev, int32_t* cur, const int16_t* profile, int32_t n2);
-// profile[1..n2] of a symbol: pairRow[symbols[j]] - gaps[j] - rowGap.
+inline int32_t stripedIndex(int32_t j, int32_t steps) {
+    const int32_t p = j - 2;
+    return p % steps * LANES + p / steps;
+}
+
+// One interior row over its lanes, `steps` vectors of LANES columns:
+//   up = min(prevLocal[t], prevCarry); y = min(diag + profile[t], up);
+//   local = min(local, y); curLocal[t] = local; diag = up
+// starting from `diag` and `local`, and leaving the lanes' last `local` there.
+using RowKernel = void (*)(const int32_t* prevLocal, const int32_t* prevCarry,
+                           const int16_t* profile, int32_t* curLocal, int32_t steps,
+                           int32_t* diag, int32_t* local);
+// profile[0..count) of a symbol: pairRow[symbols[e]] - gaps[e] - rowGap.
 using ProfileBuilder = void (*)(const uint8_t* pairRow, const uint8_t* symbols,
                                 const int16_t* gaps, int32_t rowGap, int16_t* profile,
-                                int32_t n2);
+                                int32_t count);
 
 struct Kernel {
     RowKernel row;
     ProfileBuilder profile;
+    bool cacheProfiles;  // keep each symbol's profile rather than rebuild it
 };
 
-enum class KernelKind : uint8_t { scalar, sse41, avx2 };
+enum class KernelKind : uint8_t { portable, sse41, avx2 };
 
 bool kernelAvailable(KernelKind kind);
 Kernel kernelFor(KernelKind kind);

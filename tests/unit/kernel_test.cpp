@@ -10,7 +10,7 @@
 namespace align {
 namespace {
 
-constexpr KernelKind KERNELS[] = {KernelKind::scalar, KernelKind::sse41, KernelKind::avx2};
+constexpr KernelKind KERNELS[] = {KernelKind::portable, KernelKind::sse41, KernelKind::avx2};
 
 struct RandomProblem {
     std::mt19937 rng;
@@ -71,9 +71,8 @@ TEST(RowKernels, AgreeWithTheFullTable) {
                 << "round " << round << " kernel " << int(kind) << " n1 " << n1 << " n2 " << n2;
             if (n1 >= 2) {
                 // The whole last row, not only its end.
-                const int32_t* last = alignRows.row[n1 & 1];
                 for (int32_t j = 2; j <= n2; ++j) {
-                    ASSERT_EQ(last[j] + alignRows.gapPrefix[j] + alignRows.rowOffset, oracle::table[n1][j]) << round << " j " << j;
+                    ASSERT_EQ(lastRowCell(j), oracle::table[n1][j]) << round << " j " << j;
                 }
             }
             ++checked;

@@ -1,0 +1,65 @@
+/* Times whole runs of programs side by side: each round runs every program
+ * once, in turn, on the same input file (stdin) with stdout on /dev/null,
+ * and the wall time from spawn to reaping is kept. Prints each program's
+ * median and its ratio to the first program's median.
+ * usage: spawn_timer ROUNDS INPUT PROGRAM...                                */
+#include <fcntl.h>
+#include <spawn.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+extern char** environ;
+
+static double now(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec + t.tv_nsec * 1e-9;
+}
+
+static int compare(const void* a, const void* b) {
+    double x = *(const double*)a, y = *(const double*)b;
+    return (x > y) - (x < y);
+}
+
+int main(int argc, char** argv) {
+    if (argc < 4) {
+        fprintf(stderr, "usage: %s ROUNDS INPUT PROGRAM...\n", argv[0]);
+        return 2;
+    }
+    int rounds = atoi(argv[1]);
+    int programs = argc - 3;
+    double* times = calloc((size_t)rounds * programs, sizeof *times);
+    int devnull = open("/dev/null", O_WRONLY);
+    for (int r = 0; r < rounds; ++r) {
+        for (int p = 0; p < programs; ++p) {
+            int input = open(argv[2], O_RDONLY);
+            posix_spawn_file_actions_t actions;
+            posix_spawn_file_actions_init(&actions);
+            posix_spawn_file_actions_adddup2(&actions, input, 0);
+            posix_spawn_file_actions_adddup2(&actions, devnull, 1);
+            char* child[] = {argv[3 + p], NULL};
+            pid_t pid;
+            double start = now();
+            if (posix_spawn(&pid, argv[3 + p], &actions, NULL, child, environ) != 0) {
+                perror(argv[3 + p]);
+                return 1;
+            }
+            int status;
+            waitpid(pid, &status, 0);
+            times[p * rounds + r] = now() - start;
+            posix_spawn_file_actions_destroy(&actions);
+            close(input);
+        }
+    }
+    double first = 0;
+    for (int p = 0; p < programs; ++p) {
+        qsort(times + p * rounds, rounds, sizeof *times, compare);
+        double median = times[p * rounds + rounds / 2];
+        if (p == 0) first = median;
+        printf("%-40s median %7.0f us  ratio %.2f\n", argv[3 + p], median * 1e6, median / first);
+    }
+    return 0;
+}

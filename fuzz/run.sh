@@ -12,7 +12,7 @@ shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
 ((${#targets[@]})) || targets=(program number)
 "$root/scripts/ensure-packages.sh"
-CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DALIGN_WERROR=ON \
   -DALIGN_FUZZ=ON -DALIGN_TESTS=OFF >/dev/null
 cmake --build "$root/build-fuzz"
 for what in "${targets[@]}"; do

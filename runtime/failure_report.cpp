@@ -33,8 +33,9 @@ bool frameReadable(uintptr_t bp) {
     return bp % sizeof(uintptr_t) == 0 && bp >= floor && bp <= driverFrame;
 }
 
+// Reads the stack by address; outside the frames the sanitizer knows of.
 __attribute__((no_sanitize("address"))) uintptr_t frameWord(uintptr_t bp, int32_t index) {
-    return reinterpret_cast<const volatile uintptr_t*>(bp)[index];
+    return reinterpret_cast<const volatile uintptr_t*>(bp)[index];  // NOLINT(performance-no-int-to-ptr)
 }
 
 }  // namespace

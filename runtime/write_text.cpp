@@ -26,7 +26,7 @@ void writeText(int32_t width, TextWriter& out, const uint8_t* text, int32_t leng
         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ',
         ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' ', ' '};
     if (ioErrorCode != 0) return;
-    for (int64_t pad = int64_t{width} - length; pad > 0; pad -= 64) {
+    for (int64_t pad = static_cast<int64_t>(width) - length; pad > 0; pad -= 64) {
         appendBytes(out, SPACES, pad < 64 ? static_cast<int32_t>(pad) : 64);
     }
     appendBytes(out, text, length);

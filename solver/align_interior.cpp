@@ -51,7 +51,7 @@ void fillInterior() {
         alignas(32) int32_t local[LANES];
         diag[0] = t.rowFirst[prev];
         local[0] = first;
-        const int32_t* prevLast = t.local[prev] + (steps - 1) * LANES;
+        const int32_t* prevLast = t.local[prev] + std::ptrdiff_t{steps - 1} * LANES;
         for (int32_t lane = 1; lane < LANES; ++lane) {
             const int32_t v = prevLast[lane - 1];
             const int32_t c = t.carry[prev][lane - 1];

@@ -72,8 +72,8 @@ __attribute__((target("sse4.1"))) void profileSse41(const uint8_t* pairRow, cons
         v = _mm_blendv_epi8(v, _mm_shuffle_epi8(t2, s), _mm_cmpgt_epi8(s, above31));
         for (int32_t half = 0; half < 2; ++half) {
             __m128i pairs = _mm_cvtepu8_epi16(half == 0 ? v : _mm_srli_si128(v, 8));
-            __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gaps + j + 8 * half));
-            _mm_storeu_si128(reinterpret_cast<__m128i*>(profile + j + 8 * half),
+            __m128i g = _mm_loadu_si128(reinterpret_cast<const __m128i*>(gaps + j + std::ptrdiff_t{8} * half));
+            _mm_storeu_si128(reinterpret_cast<__m128i*>(profile + j + std::ptrdiff_t{8} * half),
                              _mm_sub_epi16(_mm_sub_epi16(pairs, g), rowGapv));
         }
     }
@@ -125,8 +125,8 @@ __attribute__((target("avx2"))) void profileAvx2(const uint8_t* pairRow, const u
         for (int32_t half = 0; half < 2; ++half) {
             __m256i pairs = _mm256_cvtepu8_epi16(half == 0 ? _mm256_castsi256_si128(v)
                                                            : _mm256_extracti128_si256(v, 1));
-            __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gaps + j + 16 * half));
-            _mm256_storeu_si256(reinterpret_cast<__m256i*>(profile + j + 16 * half),
+            __m256i g = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(gaps + j + std::ptrdiff_t{16} * half));
+            _mm256_storeu_si256(reinterpret_cast<__m256i*>(profile + j + std::ptrdiff_t{16} * half),
                                 _mm256_sub_epi16(_mm256_sub_epi16(pairs, g), rowGapv));
         }
     }
@@ -137,12 +137,12 @@ __attribute__((target("avx2"))) void profileAvx2(const uint8_t* pairRow, const u
 bool kernelAvailable(KernelKind kind) {
     uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
     if (kind == KernelKind::portable) return true;
-    if (!__get_cpuid(1, &eax, &ebx, &ecx, &edx)) return false;
+    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
     const bool sse41 = (ecx & bit_SSE4_1) != 0 && (ecx & bit_SSSE3) != 0;
     if (kind == KernelKind::sse41) return sse41;
     // AVX2 needs the OS to save the wide registers too.
     const bool osAvx = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0 && (readXcr0() & 6) == 6;
-    if (!osAvx || !__get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx)) return false;
+    if (!osAvx || __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
     return (ebx & bit_AVX2) != 0;
 }
 

@@ -20,6 +20,7 @@
 // min(local, carry[k]), carry[k] being the least value of the lanes before it
 // (the row's first column included), applied when the next row reads them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 #include "cost_model.h"

@@ -34,12 +34,14 @@ ALIGN_OWN_FRAME int descend(int depth) {
 
 PROBE_FAULT ALIGN_OWN_FRAME void writeNull() {
     volatile int* volatile target = nullptr;
+    // cppcheck-suppress nullPointer ; the fault is the point
     *target = 1;
 }
 
 PROBE_FAULT ALIGN_OWN_FRAME int divide() {
     volatile int a = 1;
     volatile int b = 0;
+    // cppcheck-suppress zerodiv ; the fault is the point
     return a / b;
 }
 

@@ -13,7 +13,8 @@
 
 #include "os.h"
 
-extern "C" const ElfW(Ehdr) __ehdr_start;
+// The linker's name for the image's own ELF header.
+extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifier)
 
 namespace align {
 
@@ -59,7 +60,7 @@ bool retryable(int fd, short events) {
 
 constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 constexpr uintptr_t UNLIMITED_STACK = uintptr_t{1} << 30;
-constexpr uintptr_t NEAR_STACK_POINTER = 64 * 1024;
+constexpr uintptr_t NEAR_STACK_POINTER = uintptr_t{64} * 1024;
 
 FaultFilter installedFilter;
 uintptr_t stackLimit = 8u << 20;

@@ -2,7 +2,7 @@
 
 #include <csetjmp>
 #include <cstdlib>
-#include <cstring>
+#include <algorithm>
 
 namespace align {
 
@@ -11,6 +11,7 @@ namespace {
 scripted::Script script;
 scripted::Record state;
 size_t nextStep;
+size_t stepTaken;  // bytes of reads[nextStep] already delivered
 uint32_t lastError;
 std::jmp_buf* harness;
 
@@ -26,6 +27,7 @@ void setScript(const Script& s) {
     script = s;
     state = Record{};
     nextStep = 0;
+    stepTaken = 0;
     lastError = 0;
 }
 
@@ -57,22 +59,22 @@ bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
         return false;
     }
     while (nextStep < script.reads.size() && script.reads[nextStep].failCode == 0 &&
-           script.reads[nextStep].data.empty()) {
+           stepTaken == script.reads[nextStep].data.size()) {
         ++nextStep;
+        stepTaken = 0;
     }
     if (nextStep == script.reads.size()) return true;
-    scripted::ReadStep& step = script.reads[nextStep];
+    const scripted::ReadStep& step = script.reads[nextStep];
     if (step.failCode != 0) {
         ++nextStep;
         lastError = step.failCode;
         return false;
     }
-    size_t n = step.data.size();
+    size_t n = step.data.size() - stepTaken;
     if (n > static_cast<size_t>(size)) n = static_cast<size_t>(size);
     if (n > static_cast<size_t>(script.maxBytesPerRead)) n = static_cast<size_t>(script.maxBytesPerRead);
-    std::memcpy(buffer, step.data.data(), n);
-    step.data.erase(0, n);
-    if (step.data.empty()) ++nextStep;
+    std::copy_n(step.data.data() + stepTaken, n, buffer);
+    stepTaken += n;
     *count = static_cast<int32_t>(n);
     return true;
 }

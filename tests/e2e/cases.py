@@ -41,6 +41,8 @@ PROGRAM_CASES = [
     dict(name="closed stdout", stdin=EXAMPLE, stdout=b"", status=101, setup="closed-stdout"),
     dict(name="stdout on /dev/full", stdin=EXAMPLE, stdout=b"", status=101, setup="dev-full"),
     dict(name="report on /dev/full", stdin=b"x5\r\n", stdout=b"", status=106, setup="dev-full"),
+    dict(name="report on a closed stdout", stdin=b"x5\r\n", stdout=b"", status=106,
+         setup="closed-stdout"),
 ]
 
 

@@ -48,7 +48,8 @@ def run(cmd, stdin, setup, timeout=30):
     if setup in ("closed-stdin", "closed-stdout"):
         fd = 0 if setup == "closed-stdin" else 1
         shell = "exec %s %s&-" % (" ".join(shlex.quote(c) for c in cmd), "<" if fd == 0 else ">")
-        p = subprocess.run(["sh", "-c", shell], stdout=subprocess.PIPE, timeout=timeout)
+        p = subprocess.run(["sh", "-c", shell], input=stdin if fd == 1 else None,
+                           stdout=subprocess.PIPE, timeout=timeout)
         return p.returncode, p.stdout
     if setup == "dev-full":
         with open("/dev/full", "wb") as full:

@@ -25,12 +25,10 @@ void writeHex8(TextWriter& out, uintptr_t address) {
     writeText(0, out, text, 8);
 }
 
-// A frame may be read only inside the stack, between its limit and the
+// A frame may be read only inside the stack, between its floor and the
 // driver's frame, and word-aligned; anything else ends the walk.
 bool frameReadable(uintptr_t bp) {
-    uintptr_t limit = osStackLimit();
-    uintptr_t floor = driverFrame > limit ? driverFrame - limit : 0;
-    return bp % sizeof(uintptr_t) == 0 && bp >= floor && bp <= driverFrame;
+    return bp % sizeof(uintptr_t) == 0 && bp >= osStackFloor() && bp <= driverFrame;
 }
 
 // Reads the stack by address; outside the frames the sanitizer knows of.

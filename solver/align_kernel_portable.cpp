@@ -6,6 +6,10 @@
 
 #include "align_kernels.h"
 
+// The vectors never cross a call that is not inlined, so the ABI note that
+// targets without SSE would give does not apply.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace align {
 
 namespace {

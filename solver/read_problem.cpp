@@ -6,13 +6,13 @@ namespace align {
 
 namespace {
 constexpr uint16_t NOT_A_SYMBOL = 201;
-
-int16_t low16(int32_t value) { return static_cast<int16_t>(static_cast<uint16_t>(value & 0xFFFF)); }
-uint8_t low8(uint32_t value) { return static_cast<uint8_t>(value & 0xFF); }
 }  // namespace
 
 // The reads and checks stand in this routine itself, so that a failure
-// report names it and has the driver as its one caller.
+// report names it and has the driver as its one caller. For the same reason
+// no inline helper follows a check: the report's addresses are those just
+// after the checks' calls, and addr2line names the innermost inlined routine
+// there.
 void readProblem() {
     TextReader& in = standardInput();
     setDefaultCosts();
@@ -20,7 +20,7 @@ void readProblem() {
     int32_t count = 0;
     readSigned(in, count);
     stopOnIoError();
-    const int16_t gapLines = low16(count);
+    const int16_t gapLines = static_cast<int16_t>(static_cast<uint16_t>(count & 0xFFFF));
     finishLine(in);
     stopOnIoError();
     for (int32_t k = 1; k <= gapLines; ++k) {
@@ -32,16 +32,16 @@ void readProblem() {
         stopOnIoError();
         finishLine(in);
         stopOnIoError();
-        if (!isSymbol(s)) {
+        if (s < FIRST_SYMBOL || s > LAST_SYMBOL) {
             failAtCheck(NOT_A_SYMBOL);
         } else {
-            costModel.gapCost[symbolIndex(s)] = low8(cost);
+            costModel.gapCost[s - FIRST_SYMBOL] = static_cast<uint8_t>(cost & 0xFF);
         }
     }
 
     readSigned(in, count);
     stopOnIoError();
-    const int16_t pairLines = low16(count);
+    const int16_t pairLines = static_cast<int16_t>(static_cast<uint16_t>(count & 0xFFFF));
     finishLine(in);
     stopOnIoError();
     for (int32_t k = 1; k <= pairLines; ++k) {
@@ -59,11 +59,12 @@ void readProblem() {
         stopOnIoError();
         finishLine(in);
         stopOnIoError();
-        if (!isSymbol(a) || !isSymbol(b)) {
+        if (a < FIRST_SYMBOL || a > LAST_SYMBOL || b < FIRST_SYMBOL || b > LAST_SYMBOL) {
             failAtCheck(NOT_A_SYMBOL);
         } else {
-            costModel.pairCost[symbolIndex(a)][symbolIndex(b)] = low8(cost);
-            costModel.pairCost[symbolIndex(b)][symbolIndex(a)] = low8(cost);
+            const auto c = static_cast<uint8_t>(cost & 0xFF);
+            costModel.pairCost[a - FIRST_SYMBOL][b - FIRST_SYMBOL] = c;
+            costModel.pairCost[b - FIRST_SYMBOL][a - FIRST_SYMBOL] = c;
         }
     }
 
@@ -91,7 +92,7 @@ void readProblem() {
                 break;
             }
             if (ch == LF) break;
-            if (!isSymbol(ch) || length == MAX_STRING_LENGTH) {
+            if (ch < FIRST_SYMBOL || ch > LAST_SYMBOL || length == MAX_STRING_LENGTH) {
                 failAtCheck(NOT_A_SYMBOL);
             } else {
                 text[length++] = ch;

@@ -42,7 +42,8 @@ PROBE_FAULT ALIGN_OWN_FRAME int divide() {
     volatile int a = 1;
     volatile int b = 0;
     // cppcheck-suppress zerodiv ; the fault is the point
-    return a / b;
+    volatile int q = a / b;  // used inside the frame, so the fault comes before its epilogue
+    return q;
 }
 
 ALIGN_OWN_FRAME void trap() {
@@ -66,7 +67,7 @@ ALIGN_OWN_FRAME int recurse(int n) {
 // the walk must stop there without reading it.
 ALIGN_OWN_FRAME void breakChain(bool misaligned) {
     auto* saved = static_cast<uintptr_t*>(__builtin_frame_address(0));
-    *saved = misaligned ? *saved + 3 : *saved + (uintptr_t{1} << 44);
+    *saved = misaligned ? *saved + 3 : ~uintptr_t{15};  // the top of the address space
     failHere();
 }
 

@@ -54,7 +54,7 @@ void osSetFaultFilter(FaultFilter filter);
 // Code addresses as the linker laid them out (runtime address less the load
 // slide), so reports are the same from run to run and resolve with addr2line.
 uintptr_t osLinkAddress(uintptr_t runtimeAddress);
-// How far the stack may reach below its top, for bounding a frame walk.
-uintptr_t osStackLimit();
+// The lowest stack address a frame walk may read.
+uintptr_t osStackFloor();
 
 }  // namespace align

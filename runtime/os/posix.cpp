@@ -63,7 +63,7 @@ constexpr uintptr_t UNLIMITED_STACK = uintptr_t{1} << 30;
 constexpr uintptr_t NEAR_STACK_POINTER = uintptr_t{64} * 1024;
 
 FaultFilter installedFilter;
-uintptr_t stackLimit = 8u << 20;
+uintptr_t stackFloor;  // the stack's top at start-up less its size limit
 alignas(16) uint8_t alternateStack[64 * 1024];
 
 FaultCause classify(int sig, const siginfo_t* info, uintptr_t sp) {
@@ -136,11 +136,15 @@ void installHandlers() {
     sigemptyset(&action.sa_mask);
     for (int sig : FAULT_SIGNALS) sigaction(sig, &action, nullptr);
     rlimit limit{};
+    uintptr_t size = uintptr_t{8} << 20;
     if (getrlimit(RLIMIT_STACK, &limit) == 0) {
-        stackLimit = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > UNLIMITED_STACK
-                         ? UNLIMITED_STACK
-                         : static_cast<uintptr_t>(limit.rlim_cur);
+        size = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > UNLIMITED_STACK
+                   ? UNLIMITED_STACK
+                   : static_cast<uintptr_t>(limit.rlim_cur);
     }
+    // Installed from the start-up, close to the stack's top.
+    const uintptr_t top = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    stackFloor = top > size ? top - size : 0;
 }
 
 }  // namespace
@@ -217,6 +221,6 @@ uintptr_t osLinkAddress(uintptr_t runtimeAddress) {
     return runtimeAddress - slide;
 }
 
-uintptr_t osStackLimit() { return stackLimit; }
+uintptr_t osStackFloor() { return stackFloor; }
 
 }  // namespace align

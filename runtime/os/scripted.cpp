@@ -104,6 +104,11 @@ void osExit(uint32_t status) {
 
 // In process there is no image to relocate and no stack of the program's own.
 uintptr_t osLinkAddress(uintptr_t runtimeAddress) { return runtimeAddress; }
-uintptr_t osStackLimit() { return uintptr_t{1} << 30; }
+uintptr_t osStackFloor() {
+    // Far below any frame of the harness; the walk stops at the driver anyway.
+    const uintptr_t here = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    const uintptr_t reach = uintptr_t{1} << 24;
+    return here > reach ? here - reach : 0;
+}
 
 }  // namespace align

@@ -1,5 +1,7 @@
 """The end-to-end cases: stdin bytes, and the exact stdout bytes or the
-failure report expected, with the exit status."""
+failure report expected, with the exit status. A case may carry, under a
+platform's name (win32, win64), what differs there under Wine and why, or
+why it cannot be set up there."""
 
 EXAMPLE = b"2\r\nA 3\r\nB 7\r\n1\r\nA C 40\r\nABCA\r\nCAB\r\n"
 ANSWER = b"57\r\n"
@@ -37,7 +39,11 @@ PROGRAM_CASES = [
     failure("gap symbol outside the alphabet", b"1\r\na 5\r\n0\r\nA\r\nB\r\n", 201),
     failure("pair symbol outside the alphabet", b"0\r\n1\r\nA b 5\r\nA\r\nB\r\n", 201),
     failure("malformed cost before a bad symbol", b"1\r\na x\r\n0\r\nA\r\nB\r\n", 106),
-    failure("closed stdin", b"", 6, setup="closed-stdin"),
+    failure("closed stdin", b"", 6, setup="closed-stdin",
+            win32=dict(status=1, report=dict(code=1, lines=1, routines=["readProblem", "alignMain"]),
+                       why="Wine gives a closed descriptor a handle that fails with 1, not 6"),
+            win64=dict(status=1, report=dict(code=1, lines=1, routines=["readProblem", "alignMain"]),
+                       why="Wine gives a closed descriptor a handle that fails with 1, not 6")),
     dict(name="closed stdout", stdin=EXAMPLE, stdout=b"", status=101, setup="closed-stdout"),
     dict(name="stdout on /dev/full", stdin=EXAMPLE, stdout=b"", status=101, setup="dev-full"),
     dict(name="report on /dev/full", stdin=b"x5\r\n", stdout=b"", status=106, setup="dev-full"),
@@ -65,7 +71,8 @@ PROBE_CASES = [
     probe("null write", ["null-write"], 216, 1, ["writeNull", "main"]),
     probe("integer division by zero", ["divide-by-zero"], 200, 1, ["divide", "main"]),
     probe("illegal instruction", ["illegal-instruction"], 216, 1, ["trap", "main"]),
-    probe("unbounded recursion", ["recurse"], 202, 257, ["recurse", "recurse"]),
+    dict(probe("unbounded recursion", ["recurse"], 202, 257, ["recurse", "recurse"]),
+         win64=dict(skip="Wine 8 ends a 64-bit process whose stack overflows before any filter runs")),
     probe("broken frame chain", ["broken-chain"], 106, 2, ["failHere", "breakChain", "main"]),
     probe("misaligned frame chain", ["misaligned-chain"], 106, 2, ["failHere", "breakChain", "main"]),
 ]

@@ -2,11 +2,14 @@
 """End-to-end tests: run the built program on stdin bytes and compare the
 exact stdout bytes and the exit status.
 
-usage: run_e2e.py PROGRAM [--probe FAULT_PROBE] [--launcher CMD] [--no-addr2line]
+usage: run_e2e.py PROGRAM [--probe FAULT_PROBE] [--platform linux|win32|win64]
+                  [--launcher CMD] [--addr2line CMD] [--no-addr2line]
 
 Failure reports are checked for their structure (addresses masked), for the
 two equal addresses of the first lines, for the number of call-chain lines
-and, with addr2line, for the routines the addresses name.
+and, with addr2line, for the routines the addresses name. A Windows build
+runs under a launcher (wine); where Wine sets a case up differently from
+Windows, the case says so under the platform's name, with the reason.
 """
 import argparse
 import os
@@ -44,6 +47,7 @@ def run(cmd, stdin, setup, timeout=30):
                 break
             out += chunk
         os.close(master)
+        out = re.sub(rb"\x1b\[[0-9;?]*[A-Za-z]", b"", out)  # a console's cursor controls
         return p.returncode, out.replace(b"\r\r\n", b"\r\n")  # the tty's own CR for LF
     if setup in ("closed-stdin", "closed-stdout"):
         fd = 0 if setup == "closed-stdin" else 1
@@ -59,13 +63,13 @@ def run(cmd, stdin, setup, timeout=30):
     return p.returncode, p.stdout
 
 
-def routine(binary, address):
-    out = subprocess.run(["addr2line", "-f", "-C", "-e", binary, "0x" + address.decode()],
+def routine(addr2line, binary, address):
+    out = subprocess.run([addr2line, "-f", "-C", "-e", binary, "0x" + address.decode()],
                          stdout=subprocess.PIPE, text=True).stdout
     return out.splitlines()[0] if out else "?"
 
 
-def check(case, binary, cmd, use_addr2line):
+def check(case, binary, cmd, addr2line):
     """Gives a list of problems; empty when the case passes."""
     status, out = run(cmd + case.get("args", []), case.get("stdin", b""), case.get("setup"))
     problems = []
@@ -86,8 +90,8 @@ def check(case, binary, cmd, use_addr2line):
     chain = re.findall(rb"\$([0-9A-F]{8})", m.group(4))
     if "lines" in report and len(chain) != report["lines"]:
         problems.append("%d call-chain lines, expected %d" % (len(chain), report["lines"]))
-    if use_addr2line:
-        names = [routine(binary, a) for a in [m.group(2)] + chain]
+    if addr2line:
+        names = [routine(addr2line, binary, a) for a in [m.group(2)] + chain]
         for i, want in enumerate(report.get("routines", [])):
             if i >= len(names) or want not in names[i]:
                 problems.append("address %d names %r, expected %r" % (i, names[i:i + 1], want))
@@ -98,24 +102,32 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
     ap.add_argument("--probe")
+    ap.add_argument("--platform", default="linux", choices=["linux", "win32", "win64"])
     ap.add_argument("--launcher", default="")
+    ap.add_argument("--addr2line", default="addr2line")
     ap.add_argument("--no-addr2line", action="store_true")
     args = ap.parse_args()
-    use_addr2line = not args.no_addr2line and shutil.which("addr2line") is not None
+    addr2line = None if args.no_addr2line or not shutil.which(args.addr2line) else args.addr2line
     launcher = shlex.split(args.launcher)
     suites = [(args.program, PROGRAM_CASES)]
     if args.probe:
         suites.append((args.probe, PROBE_CASES))
-    passed = failed = 0
+    passed = failed = skipped = 0
     for binary, cases in suites:
         for case in cases:
-            problems = check(case, binary, launcher + [binary], use_addr2line)
+            difference = case.get(args.platform, {})
+            if "skip" in difference:
+                skipped += 1
+                print("SKIP %s: %s" % (case["name"], difference["skip"]))
+                continue
+            case = dict(case, **{k: v for k, v in difference.items() if k != "why"})
+            problems = check(case, binary, launcher + [binary], addr2line)
             if problems:
                 failed += 1
                 print("FAIL %s: %s" % (case["name"], "; ".join(problems)))
             else:
                 passed += 1
-    print("%d passed, %d failed" % (passed, failed))
+    print("%d passed, %d failed, %d skipped" % (passed, failed, skipped))
     return 1 if failed else 0
 
 

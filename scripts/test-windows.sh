@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Builds the 32-bit and 64-bit Windows console programs with mingw-w64 and
+# runs the end-to-end suite on each under Wine, in a Wine prefix of its own
+# in a temporary folder. Fails when a case fails.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/ensure-packages.sh"
+"$root/scripts/ensure-packages.sh" "$root/scripts/windows-packages.txt"
+cd "$root"
+
+WINEPREFIX="$(mktemp -d)"
+export WINEPREFIX WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+trap 'wineserver -k 2>/dev/null || true; rm -rf "$WINEPREFIX"' EXIT
+wineboot --init >/dev/null 2>&1 || true
+
+status=0
+for target in i686:win32 x86_64:win64; do
+  arch="${target%%:*}"
+  platform="${target##*:}"
+  cmake --preset "windows-$arch" -DALIGN_WERROR=ON >/dev/null
+  cmake --build --preset "windows-$arch"
+  echo "== end-to-end, Windows $arch under Wine"
+  python3 tests/e2e/run_e2e.py "build-$platform/align.exe" --probe "build-$platform/tests/fault_probe.exe" \
+    --platform "$platform" --launcher wine --addr2line "$arch-w64-mingw32-addr2line" || status=1
+done
+exit $status

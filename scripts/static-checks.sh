@@ -7,8 +7,21 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
 echo "== clang-tidy"
-ls runtime/*.cpp runtime/os/*.cpp solver/*.cpp \
+ls runtime/*.cpp runtime/os/posix.cpp runtime/os/scripted.cpp solver/*.cpp \
   | xargs -P "$(nproc)" -n 1 clang-tidy -p build-check --quiet 2>/dev/null | tee build-check/tidy.log
+# The Win32 backend, as the 64-bit mingw-w64 compiler would see it: its C++
+# library and Windows headers, with clang's own intrinsics.
+if command -v x86_64-w64-mingw32-g++-win32 >/dev/null; then
+  mingw_includes=()
+  while read -r dir; do
+    mingw_includes+=(-isystem "$dir")
+  done < <(x86_64-w64-mingw32-g++-win32 -E -x c++ - -v < /dev/null 2>&1 \
+           | sed -n '/#include <...> search starts here:/,/End of search list./p' \
+           | grep '^ ' | sed 's/^ *//' | grep -vE '/include(-fixed)?$')
+  clang-tidy --quiet runtime/os/win32.cpp -- --target=x86_64-w64-mingw32 -std=c++20 -I. \
+    -DALIGN_IMAGE_BASE=0x400000 -nostdinc++ "${mingw_includes[@]}" \
+    -isystem /usr/x86_64-w64-mingw32/include 2>/dev/null | tee -a build-check/tidy.log
+fi
 if grep -qE 'warning:|error:' build-check/tidy.log; then
   echo "clang-tidy: findings above"
   exit 1

@@ -8,7 +8,7 @@
 
 // The image's own header, at its load address; ALIGN_IMAGE_BASE is the base
 // the linker was told, so the difference is the load slide.
-extern "C" IMAGE_DOS_HEADER __ImageBase;
+extern "C" IMAGE_DOS_HEADER __ImageBase;  // NOLINT(bugprone-reserved-identifier): the linker's name
 
 namespace align {
 
@@ -16,6 +16,9 @@ namespace {
 
 uint32_t lastError;
 FaultFilter installedFilter;
+
+// The streams keep handles as integers.
+HANDLE toHandle(OsHandle handle) { return reinterpret_cast<HANDLE>(handle); }  // NOLINT(performance-no-int-to-ptr)
 
 FaultCause causeOf(DWORD code) {
     switch (code) {
@@ -63,7 +66,7 @@ OsHandle osStandardHandle(StdHandle which) {
 
 bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
     DWORD n = 0;
-    const BOOL ok = ReadFile(reinterpret_cast<HANDLE>(handle), buffer, static_cast<DWORD>(size), &n, nullptr);
+    const BOOL ok = ReadFile(toHandle(handle), buffer, static_cast<DWORD>(size), &n, nullptr);
     *count = ok != 0 ? static_cast<int32_t>(n) : 0;
     if (ok == 0) lastError = GetLastError();
     return ok != 0;
@@ -73,14 +76,14 @@ uint32_t osLastError() { return lastError; }
 
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     DWORD n = 0;
-    const BOOL ok = WriteFile(reinterpret_cast<HANDLE>(handle), data, static_cast<DWORD>(size), &n, nullptr);
+    const BOOL ok = WriteFile(toHandle(handle), data, static_cast<DWORD>(size), &n, nullptr);
     *written = static_cast<int32_t>(n);
     if (ok == 0) lastError = GetLastError();
     return ok != 0;
 }
 
 bool osIsCharDevice(OsHandle handle) {
-    return GetFileType(reinterpret_cast<HANDLE>(handle)) == FILE_TYPE_CHAR;
+    return GetFileType(toHandle(handle)) == FILE_TYPE_CHAR;
 }
 
 void osSetFaultFilter(FaultFilter filter) {

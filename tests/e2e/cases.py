@@ -46,6 +46,8 @@ PROGRAM_CASES = [
                        why="Wine gives a closed descriptor a handle that fails with 1, not 6")),
     dict(name="closed stdout", stdin=EXAMPLE, stdout=b"", status=101, setup="closed-stdout"),
     dict(name="stdout on /dev/full", stdin=EXAMPLE, stdout=b"", status=101, setup="dev-full"),
+    dict(name="stdout a pipe without reader", stdin=EXAMPLE, stdout=b"", status=101,
+         setup="broken-pipe"),
     dict(name="report on /dev/full", stdin=b"x5\r\n", stdout=b"", status=106, setup="dev-full"),
     dict(name="report on a closed stdout", stdin=b"x5\r\n", stdout=b"", status=106,
          setup="closed-stdout"),

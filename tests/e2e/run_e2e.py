@@ -55,6 +55,15 @@ def run(cmd, stdin, setup, timeout=30):
         p = subprocess.run(["sh", "-c", shell], input=stdin if fd == 1 else None,
                            stdout=subprocess.PIPE, timeout=timeout)
         return p.returncode, p.stdout
+    if setup == "broken-pipe":
+        # A pipe whose reader is gone before the program writes.
+        r, w = os.pipe()
+        os.close(r)
+        try:
+            p = subprocess.run(cmd, input=stdin, stdout=w, timeout=timeout)
+        finally:
+            os.close(w)
+        return p.returncode, b""
     if setup == "dev-full":
         with open("/dev/full", "wb") as full:
             p = subprocess.run(cmd, input=stdin, stdout=full, timeout=timeout)

@@ -51,6 +51,8 @@ ALIGN_OWN_FRAME void trap() {
     (void)inFrame;
 #if defined(__x86_64__) || defined(__i386__)
     asm volatile("ud2");
+#elif defined(__aarch64__)
+    asm volatile("udf #0");
 #else
     __builtin_trap();
 #endif

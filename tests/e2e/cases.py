@@ -1,7 +1,7 @@
 """The end-to-end cases: stdin bytes, and the exact stdout bytes or the
 failure report expected, with the exit status. A case may carry, under a
-platform's name (win32, win64), what differs there under Wine and why, or
-why it cannot be set up there."""
+platform's name (aarch64, win32, win64), what differs there (under Wine or
+an emulator) and why, or why it cannot be set up there."""
 
 EXAMPLE = b"2\r\nA 3\r\nB 7\r\n1\r\nA C 40\r\nABCA\r\nCAB\r\n"
 ANSWER = b"57\r\n"
@@ -71,7 +71,8 @@ PROBE_CASES = [
     probe("fail at depth 20 on a terminal", ["fail", "20"], 106, 9, setup="pty"),
     probe("system code above 255", ["fail", "1", "262"], 262, 1),
     probe("null write", ["null-write"], 216, 1, ["writeNull", "main"]),
-    probe("integer division by zero", ["divide-by-zero"], 200, 1, ["divide", "main"]),
+    dict(probe("integer division by zero", ["divide-by-zero"], 200, 1, ["divide", "main"]),
+         aarch64=dict(skip="integer division by zero gives 0 on AArch64, it does not trap")),
     probe("illegal instruction", ["illegal-instruction"], 216, 1, ["trap", "main"]),
     dict(probe("unbounded recursion", ["recurse"], 202, 257, ["recurse", "recurse"]),
          win64=dict(skip="Wine 8 ends a 64-bit process whose stack overflows before any filter runs")),

@@ -2,14 +2,14 @@
 """End-to-end tests: run the built program on stdin bytes and compare the
 exact stdout bytes and the exit status.
 
-usage: run_e2e.py PROGRAM [--probe FAULT_PROBE] [--platform linux|win32|win64]
+usage: run_e2e.py PROGRAM [--probe FAULT_PROBE] [--platform linux|aarch64|win32|win64]
                   [--launcher CMD] [--addr2line CMD] [--no-addr2line]
 
 Failure reports are checked for their structure (addresses masked), for the
 two equal addresses of the first lines, for the number of call-chain lines
-and, with addr2line, for the routines the addresses name. A Windows build
-runs under a launcher (wine); where Wine sets a case up differently from
-Windows, the case says so under the platform's name, with the reason.
+and, with addr2line, for the routines the addresses name. A build for
+another platform runs under a launcher (wine, qemu); where a case differs
+there, it says so under the platform's name, with the reason.
 """
 import argparse
 import os
@@ -111,7 +111,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
     ap.add_argument("--probe")
-    ap.add_argument("--platform", default="linux", choices=["linux", "win32", "win64"])
+    ap.add_argument("--platform", default="linux", choices=["linux", "aarch64", "win32", "win64"])
     ap.add_argument("--launcher", default="")
     ap.add_argument("--addr2line", default="addr2line")
     ap.add_argument("--no-addr2line", action="store_true")

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Cross-builds for aarch64 Linux, where the portable row kernel (NEON) is
+# the one chosen, and runs the end-to-end suite under qemu's user-mode
+# emulation. Fails when a case fails.
+set -euo pipefail
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+"$root/scripts/ensure-packages.sh"
+"$root/scripts/ensure-packages.sh" "$root/scripts/aarch64-packages.txt"
+cd "$root"
+cmake --preset aarch64 -DALIGN_WERROR=ON >/dev/null
+cmake --build --preset aarch64
+echo "== end-to-end, aarch64 under qemu"
+python3 tests/e2e/run_e2e.py build-aarch64/align --probe build-aarch64/tests/fault_probe --platform aarch64 \
+  --launcher "qemu-aarch64-static -L /usr/aarch64-linux-gnu" --addr2line aarch64-linux-gnu-addr2line

@@ -35,6 +35,9 @@ bool parseNumberPrefix(const NumberToken& token, NumberPrefix& prefix) {
     int32_t pos = 0;
     prefix.negative = false;
     prefix.base = 10;
+    prefix.digitsStart = 0;
+    // The common case: plain decimal, neither sign, prefix nor leading zero.
+    if (n > 0 && t[0] >= '1' && t[0] <= '9') return true;
     if (pos < n && (t[pos] == '+' || t[pos] == '-')) {
         prefix.negative = t[pos] == '-';
         ++pos;

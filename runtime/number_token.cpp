@@ -14,8 +14,21 @@ bool skipBlanks(TextReader& in) {
 
 void collectToken(TextReader& in, NumberToken& token) {
     if (bufferEmpty(in) || currentChar(in) == END_MARK) return;
+    // A token that ends (at a blank or at the length limit) before the
+    // buffer does needs no refill: take it where it stands.
+    const int32_t start = in.bufferPos;
+    const int32_t limit = in.bufferEnd - start < MAX_TOKEN_LENGTH ? in.bufferEnd : start + MAX_TOKEN_LENGTH;
+    int32_t end = start;
+    while (end < limit && in.buffer[end] > 32) ++end;
+    if (end < in.bufferEnd) {
+        token.text = in.buffer + start;
+        token.length = end - start;
+        in.bufferPos = end;
+        return;
+    }
+    token.text = token.storage;
     for (;;) {
-        token.text[token.length++] = currentChar(in);
+        token.storage[token.length++] = currentChar(in);
         ++in.bufferPos;
         if (bufferEmpty(in)) refill(in);
         if (token.length == MAX_TOKEN_LENGTH) return;

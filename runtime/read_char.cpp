@@ -3,15 +3,27 @@
 
 namespace align {
 
+namespace {
+
+// Apart, so that taking a byte from a full buffer saves no registers.
+[[gnu::noinline]] void readCharAfterRefill(TextReader& in, uint8_t& dest) {
+    refill(in);
+    if (bufferEmpty(in)) {
+        dest = END_MARK;
+        return;
+    }
+    dest = currentChar(in);
+    ++in.bufferPos;
+}
+
+}  // namespace
+
 void readChar(TextReader& in, uint8_t& dest) {
     dest = 0;
     if (ioErrorCode != 0) return;
     if (bufferEmpty(in)) {
-        refill(in);
-        if (bufferEmpty(in)) {
-            dest = END_MARK;
-            return;
-        }
+        readCharAfterRefill(in, dest);
+        return;
     }
     dest = currentChar(in);
     ++in.bufferPos;

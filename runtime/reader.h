@@ -11,13 +11,15 @@ namespace align {
 
 TextReader& standardInput();
 
-void readChar(TextReader& in, uint8_t& dest);  // 26 at end of input
-void readSigned(TextReader& in, int32_t& dest);
-void readUnsigned(TextReader& in, uint32_t& dest);
-void finishLine(TextReader& in);  // past the next CR, LF or CR LF
+// Out of line, so that the code after the check that follows a call is the
+// caller's own, which is where a failure report's address points.
+[[gnu::noinline]] void readChar(TextReader& in, uint8_t& dest);  // 26 at end of input
+[[gnu::noinline]] void readSigned(TextReader& in, int32_t& dest);
+[[gnu::noinline]] void readUnsigned(TextReader& in, uint32_t& dest);
+[[gnu::noinline]] void finishLine(TextReader& in);  // past the next CR, LF or CR LF
 // True when no byte is left, after asking the OS once more if the buffer is
 // empty; tells the real end of input from a data byte 26.
-bool atEndOfInput(TextReader& in);
+[[gnu::noinline]] bool atEndOfInput(TextReader& in);
 
 // The system error code of a failed read as a run-time error code.
 uint16_t mapOsError(uint32_t osCode);

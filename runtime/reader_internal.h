@@ -8,9 +8,12 @@ namespace align {
 
 constexpr int32_t MAX_TOKEN_LENGTH = 255;
 
+// A token read wholly inside the buffer is used in place; one that runs to
+// the buffer's end is copied into `storage` across the refills.
 struct NumberToken {
-    uint8_t text[MAX_TOKEN_LENGTH];
+    const uint8_t* text;
     int32_t length;
+    uint8_t storage[MAX_TOKEN_LENGTH];
 };
 
 inline bool bufferEmpty(const TextReader& in) { return in.bufferPos >= in.bufferEnd; }

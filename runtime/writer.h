@@ -13,10 +13,11 @@ TextWriter& standardOutput();
 TextWriter& reportOutput();
 
 // Right-aligned in `width`; a width not above the text's length adds nothing.
-void writeSigned(int32_t width, TextWriter& out, int32_t value);
+// Out of line, like the reader's operations, for the failure report's sake.
+[[gnu::noinline]] void writeSigned(int32_t width, TextWriter& out, int32_t value);
 void writeUnsigned(int32_t width, TextWriter& out, uint32_t value);
 void writeText(int32_t width, TextWriter& out, const uint8_t* text, int32_t length);
-void writeLineEnd(TextWriter& out);  // CR LF, then the buffer goes out
+[[gnu::noinline]] void writeLineEnd(TextWriter& out);  // CR LF, then the buffer goes out
 
 void appendBytes(TextWriter& out, const uint8_t* bytes, int32_t n);
 void writeOut(TextWriter& out);

@@ -43,11 +43,12 @@ struct AlignRows {
     int32_t rowFirst[2];                 // R[i][1] of rows i-1 and i
     alignas(32) int32_t carry[2][LANES];
     alignas(32) int32_t local[2][STRIPED_SIZE];
-    alignas(32) int16_t profile[SYMBOL_COUNT][STRIPED_SIZE];
     alignas(32) uint8_t columnSymbol[STRIPED_SIZE];  // symbolIndex(b_j), striped
     alignas(32) int16_t columnGap[STRIPED_SIZE];     // gapCost(b_j), striped
     int32_t profileSymbol;               // whose profile is in profile[0], or -1
     uint64_t profileReady;               // one bit per symbol, for cached profiles
+    // Last, so that the pages touched on the vector path lie together.
+    alignas(32) int16_t profile[SYMBOL_COUNT][STRIPED_SIZE];
 };
 
 extern AlignRows alignRows;

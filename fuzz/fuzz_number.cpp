@@ -70,13 +70,23 @@ bool expectUnsigned(const Reference& r, uint32_t& value) {
 
 std::string token;
 
+// Reads the token with `read` and compares value and code with the reference.
 template <typename T>
-void readToken(void (*read)(TextReader&, T&), T& value, uint16_t& code) {
+void check(const char* name, void (*read)(TextReader&, T&), bool (*expect)(const Reference&, T&),
+           const Reference& r) {
     scripted::setScript(scripted::inputScript(token + "\n"));
     startRuntime();
+    T value = 0;
     read(standardInput(), value);
-    code = ioErrorCode;
+    const uint16_t code = ioErrorCode;
     ioErrorCode = 0;
+    T expected = 0;
+    const bool ok = expect(r, expected);
+    if (code != (ok ? 0 : 106) || value != (ok ? expected : 0)) {
+        std::fprintf(stderr, "%s(%s) gave %lld code %u\n", name, token.c_str(),
+                     static_cast<long long>(value), code);
+        std::abort();
+    }
 }
 
 }  // namespace
@@ -90,22 +100,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (token.empty()) return 0;
     const Reference r = parse(token);
 
-    int32_t s = 0;
-    uint16_t code = 0;
-    readToken(readSigned, s, code);
-    int32_t expectedS = 0;
-    const bool okS = expectSigned(r, expectedS);
-    if (code != (okS ? 0 : 106) || s != (okS ? expectedS : 0)) {
-        std::fprintf(stderr, "readSigned(%s) gave %d code %u\n", token.c_str(), s, code);
-        std::abort();
-    }
-    uint32_t u = 0;
-    readToken(readUnsigned, u, code);
-    uint32_t expectedU = 0;
-    const bool okU = expectUnsigned(r, expectedU);
-    if (code != (okU ? 0 : 106) || u != (okU ? expectedU : 0)) {
-        std::fprintf(stderr, "readUnsigned(%s) gave %u code %u\n", token.c_str(), u, code);
-        std::abort();
-    }
+    check<int32_t>("readSigned", readSigned, expectSigned, r);
+    check<uint32_t>("readUnsigned", readUnsigned, expectUnsigned, r);
     return 0;
 }

@@ -10,5 +10,9 @@ cd "$root"
 cmake --preset aarch64 -DALIGN_WERROR=ON >/dev/null
 cmake --build --preset aarch64
 echo "== end-to-end, aarch64 under qemu"
+status=0
 python3 tests/e2e/run_e2e.py build-aarch64/align --probe build-aarch64/tests/fault_probe --platform aarch64 \
-  --launcher "qemu-aarch64-static -L /usr/aarch64-linux-gnu" --addr2line aarch64-linux-gnu-addr2line
+  --launcher "qemu-aarch64-static -L /usr/aarch64-linux-gnu" --addr2line aarch64-linux-gnu-addr2line || status=1
+echo "== random statements against the model, aarch64 under qemu"
+python3 tests/e2e/differential.py build-aarch64/align --launcher qemu-aarch64-static --count 500 || status=1
+exit $status

@@ -22,5 +22,7 @@ for target in i686:win32 x86_64:win64; do
   echo "== end-to-end, Windows $arch under Wine"
   python3 tests/e2e/run_e2e.py "build-$platform/align.exe" --probe "build-$platform/tests/fault_probe.exe" \
     --platform "$platform" --launcher wine --addr2line "$arch-w64-mingw32-addr2line" || status=1
+  echo "== random statements against the model, Windows $arch under Wine"
+  python3 tests/e2e/differential.py "build-$platform/align.exe" --launcher wine --count 200 || status=1
 done
 exit $status

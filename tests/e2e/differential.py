@@ -1,0 +1,126 @@
+#!/usr/bin/env python3
+"""Runs the built program on random problem statements and compares exit
+status and output with the model in reference.py: the answer line byte for
+byte, or the failure report's code.
+
+usage: differential.py PROGRAM [--count N] [--seed S] [--launcher CMD]"""
+import argparse
+import os
+import random
+import re
+import shlex
+import subprocess
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import reference  # noqa: E402
+
+SYMBOLS = bytes(range(48, 96))
+ENDS = [b"\r\n", b"\r", b"\n"]
+
+
+def number_text(rng, value):
+    form = rng.randrange(60)
+    if form == 7:  # leading zeros around the token length limit
+        return b"0" * rng.randint(250, 260) + b"%d" % abs(value)
+    if form == 0:
+        return b"$%X" % value if value >= 0 else b"-$%X" % -value
+    if form == 1:
+        return b"0x%x" % value if value >= 0 else b"-0x%x" % -value
+    if form == 2 and value >= 0:
+        return b"%" + bin(value)[2:].encode()
+    if form == 3 and value >= 0:
+        return b"&" + oct(value)[2:].encode()
+    if form == 4:
+        return rng.choice([b"x5", b"1e3", b"-", b"+", b"$", b"0x", b"1.5", b"--5", b"12abc", b"00x5",
+                           b"4294967296", b"2147483648", b"-2147483649", b"\x7f", b"9" * 300])
+    if form == 5:
+        return b"+%d" % value if value >= 0 else b"%d" % value
+    if form == 6:
+        return b"000%d" % value if value >= 0 else b"%d" % value
+    return b"%d" % value
+
+
+def blanks(rng):
+    if rng.random() < 0.05:  # runs across the 256-byte blocks
+        return b" " * rng.randint(1, 300)
+    return rng.choice([b" ", b" ", b"\t", b"  ", b"\x00", b" \r\n ", b"\n\n", b""])
+
+
+def line_end(rng):
+    if rng.random() < 0.03:
+        return rng.choice([b"\x1a\n", b"\n\r", b"\r\r\n", b" trailing words\r\n"])
+    return rng.choice(ENDS)
+
+
+def symbol(rng, alphabet, bad=0.02):
+    if rng.random() < bad:
+        return bytes([rng.choice(b" a\x1a\r\n~z")])
+    return bytes([rng.choice(alphabet)])
+
+
+def count_value(rng, lines):
+    if rng.random() < 0.08:
+        return rng.choice([-5, 0, 65536, 65536 + lines, -(65536 - lines)])
+    return lines
+
+
+def statement(rng):
+    alphabet = SYMBOLS[:rng.randint(1, 48)]
+    out = bytearray()
+    gaps = rng.randint(0, 6)
+    out += blanks(rng) + number_text(rng, count_value(rng, gaps)) + line_end(rng)
+    for _ in range(gaps):
+        cost = rng.choice([0, 255, 256, 300, rng.randint(0, 99), rng.randint(0, 4294967295)])
+        out += symbol(rng, alphabet) + blanks(rng) + number_text(rng, cost) + line_end(rng)
+    pairs = rng.randint(0, 8)
+    out += number_text(rng, count_value(rng, pairs)) + line_end(rng)
+    for _ in range(pairs):
+        cost = rng.choice([0, 255, rng.randint(0, 99), rng.randint(0, 99), rng.randint(0, 300)])
+        sep = bytes([rng.choice(b" ,-\x1a:A")])
+        out += symbol(rng, alphabet) + sep + symbol(rng, alphabet) + blanks(rng)
+        out += number_text(rng, cost) + line_end(rng)
+    for _ in range(2):
+        n = rng.choice([0, 1, 2, 3, rng.randint(0, 40), rng.randint(0, 40), rng.randint(0, 120)])
+        if rng.random() < 0.01:
+            n = rng.choice([1023, 1024])
+        out += b"".join(symbol(rng, alphabet, 0.002) for _ in range(n)) + line_end(rng)
+    if rng.random() < 0.05:
+        out = out[:rng.randint(0, len(out))]
+    if rng.random() < 0.2:
+        out += b"rest of the input\r\n"
+    return bytes(out)
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("program")
+    ap.add_argument("--count", type=int, default=1500)
+    ap.add_argument("--seed", type=int, default=2026)
+    ap.add_argument("--launcher", default="")
+    args = ap.parse_args()
+    command = shlex.split(args.launcher) + [args.program]
+    rng = random.Random(args.seed)
+    passed = failed = 0
+    for k in range(args.count):
+        data = statement(rng)
+        status, answer, code = reference.run(data)
+        p = subprocess.run(command, input=data, stdout=subprocess.PIPE, timeout=60)
+        if answer is not None:
+            ok = p.returncode == 0 and p.stdout == b"%d\r\n" % answer
+        else:
+            m = re.match(rb"Runtime error (\d+) at ", p.stdout)
+            ok = p.returncode == status and m is not None and int(m.group(1)) == code
+        if ok:
+            passed += 1
+        else:
+            failed += 1
+            if failed <= 10:
+                print("FAIL input %r: program %d %r, model %d %r %r"
+                      % (data[:300], p.returncode, p.stdout[:80], status, answer, code))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -26,7 +26,6 @@ void collectToken(TextReader& in, NumberToken& token) {
         in.bufferPos = end;
         return;
     }
-    token.text = token.storage;
     for (;;) {
         token.storage[token.length++] = currentChar(in);
         ++in.bufferPos;

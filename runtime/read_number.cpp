@@ -12,8 +12,6 @@ void readSigned(TextReader& in, int32_t& dest) {
     if (ioErrorCode != 0) return;
     if (bufferEmpty(in)) refill(in);
     NumberToken token;
-    token.text = token.storage;
-    token.length = 0;
     if (skipBlanks(in)) {
         if (bufferEmpty(in) || currentChar(in) == END_MARK) return;
         collectToken(in, token);
@@ -34,8 +32,6 @@ void readUnsigned(TextReader& in, uint32_t& dest) {
     if (ioErrorCode != 0) return;
     if (bufferEmpty(in)) refill(in);
     NumberToken token;
-    token.text = token.storage;
-    token.length = 0;
     if (skipBlanks(in)) {
         if (bufferEmpty(in)) return;
         collectToken(in, token);

@@ -11,8 +11,8 @@ constexpr int32_t MAX_TOKEN_LENGTH = 255;
 // A token read wholly inside the buffer is used in place; one that runs to
 // the buffer's end is copied into `storage` across the refills.
 struct NumberToken {
-    const uint8_t* text;
-    int32_t length;
+    const uint8_t* text = storage;
+    int32_t length = 0;
     uint8_t storage[MAX_TOKEN_LENGTH];
 };
 

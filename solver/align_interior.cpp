@@ -51,11 +51,8 @@ void fillInterior() {
         alignas(32) int32_t local[LANES];
         diag[0] = t.rowFirst[prev];
         local[0] = first;
-        const int32_t* prevLast = t.local[prev] + std::ptrdiff_t{steps - 1} * LANES;
         for (int32_t lane = 1; lane < LANES; ++lane) {
-            const int32_t v = prevLast[lane - 1];
-            const int32_t c = t.carry[prev][lane - 1];
-            diag[lane] = v < c ? v : c;
+            diag[lane] = stripedValue(t, prev, (steps - 1) * LANES + lane - 1);
             local[lane] = BIG;
         }
         k.row(t.local[prev], t.carry[prev], profile, t.local[cur], steps, diag, local);
@@ -71,11 +68,7 @@ void fillInterior() {
 
 int32_t lastRowCell(int32_t j) {
     const AlignRows& t = alignRows;
-    const int32_t row = n1 & 1;
-    const int32_t e = stripedIndex(j, t.steps);
-    const int32_t v = t.local[row][e];
-    const int32_t c = t.carry[row][e % LANES];
-    return (v < c ? v : c) + t.gapPrefix[j] + t.rowOffset;
+    return stripedValue(t, n1 & 1, stripedIndex(j, t.steps)) + t.gapPrefix[j] + t.rowOffset;
 }
 
 int32_t resultCell() {

@@ -65,6 +65,14 @@ inline int32_t minOfThree(int32_t a, int32_t b, int32_t c) {
     return t;
 }
 
+// The true value of element e of a striped row: its lane's own minimum or
+// the carry from the lanes before, whichever is less.
+inline int32_t stripedValue(const AlignRows& t, int32_t row, int32_t e) {
+    const int32_t v = t.local[row][e];
+    const int32_t c = t.carry[row][e % LANES];
+    return v < c ? v : c;
+}
+
 inline int32_t stripedIndex(int32_t j, int32_t steps) {
     const int32_t p = j - 2;
     return p % steps * LANES + p / steps;

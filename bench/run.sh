@@ -16,8 +16,7 @@ runs="${RUNS:-300}"
 out="$root/build-bench/work"
 mkdir -p "$out"
 
-cmake -S "$root" -B "$root/build-bench" -G Ninja -DCMAKE_BUILD_TYPE=Release -DALIGN_BENCH=ON >/dev/null
-cmake --build "$root/build-bench"
+(cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench)
 align="$root/build-bench/align"
 python3 "$root/bench/make_inputs.py" "$out"
 cc -O2 -o "$out/floor" "$root/bench/floor.c"

@@ -6,9 +6,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "runtime/os/scripted.h"
 #include "runtime/program.h"
 #include "runtime/reader.h"
+#include "runtime/stream_internal.h"
+#include "scripted_backend.h"
 
 namespace {
 

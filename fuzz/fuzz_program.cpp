@@ -9,7 +9,7 @@
 #include <string>
 
 #include "full_table.h"
-#include "runtime/os/scripted.h"
+#include "scripted_backend.h"
 #include "solver/align_table.h"
 #include "solver/driver.h"
 

@@ -12,9 +12,7 @@ shift $(( $# > 2 ? 2 : $# ))
 targets=("$@")
 ((${#targets[@]})) || targets=(program number)
 "$root/scripts/ensure-packages.sh"
-CXX=clang++ cmake -S "$root" -B "$root/build-fuzz" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DALIGN_WERROR=ON \
-  -DALIGN_FUZZ=ON -DALIGN_TESTS=OFF >/dev/null
-cmake --build "$root/build-fuzz"
+(cd "$root" && cmake --preset fuzz >/dev/null && cmake --build --preset fuzz)
 for what in "${targets[@]}"; do
   work="$root/build-fuzz/corpus/$what"
   mkdir -p "$work"

@@ -1,9 +1,31 @@
-// State of the failure path shared by the program end and the report.
+// The failure path inside the runtime: the failure record that failProgram
+// fills and the report reads, the fault filter, and the report itself.
 #pragma once
+#include <cstdint>
+
+#include "os.h"
 
 namespace align {
 
-extern bool reportInProgress;
-extern bool walkInProgress;
+// The failure record (program_end.cpp); failureAddress 0 means no failure
+// is recorded.
+extern uint16_t failureCode;
+extern uintptr_t failureAddress;
+extern uintptr_t failureFrame;
+extern uint16_t exitStatus;
+
+// Empties the failure record and the exit status for a new run.
+void resetFailurePath();
+[[noreturn]] void failProgram(uint16_t code, uintptr_t address, uintptr_t frame);
+void faultFilter(const Fault& fault);
+uint16_t faultCode(FaultCause cause);
+
+// The report (failure_report.cpp). The call-chain walk ends at the driver's
+// frame, as if the driver had been entered with a null frame pointer.
+void setCallChainEnd(uintptr_t driverFrame);
+void writeFailureReport();
+// After a fault inside the report: a walk in progress stops, and the report
+// gets its empty last line.
+void abandonFailureReport();
 
 }  // namespace align

@@ -1,6 +1,6 @@
 #include "failure_internal.h"
-#include "program.h"
-#include "writer.h"
+#include "runtime/writer.h"
+#include "writer_internal.h"
 
 namespace align {
 
@@ -8,6 +8,10 @@ namespace {
 
 constexpr int32_t DEVICE_LINE_LIMIT = 8;
 constexpr int32_t LINE_LIMIT = 256;
+
+// The driver's frame: the walk ends there.
+uintptr_t driverFrame;
+bool walkInProgress;
 
 template <int32_t N>
 void writeLiteral(TextWriter& out, const char (&text)[N]) {
@@ -36,8 +40,6 @@ __attribute__((no_sanitize("address"))) uintptr_t frameWord(uintptr_t bp, int32_
     return reinterpret_cast<const volatile uintptr_t*>(bp)[index];  // NOLINT(performance-no-int-to-ptr)
 }
 
-}  // namespace
-
 void writeCodeAddress(uintptr_t address) {
     TextWriter& out = reportOutput();
     writeLiteral(out, "  $");
@@ -62,6 +64,19 @@ void writeCallChain() {
         bp = callerFrame;
     }
     walkInProgress = false;
+}
+
+}  // namespace
+
+void setCallChainEnd(uintptr_t frame) {
+    driverFrame = frame;
+    walkInProgress = false;
+}
+
+void abandonFailureReport() {
+    if (!walkInProgress) return;
+    walkInProgress = false;
+    writeLineEnd(reportOutput());
 }
 
 void writeFailureReport() {

@@ -1,24 +1,18 @@
-#include "reader.h"
 #include "reader_internal.h"
+#include "runtime/reader.h"
 
 namespace align {
 
 void finishLine(TextReader& in) {
     if (ioErrorCode != 0) return;
-    if (bufferEmpty(in)) {
-        refill(in);
-        if (bufferEmpty(in)) return;
-    }
-    if (currentChar(in) == END_MARK) return;
+    if (bufferEmpty(in)) refill(in);
+    if (nothingToTake(in)) return;
     for (;;) {
-        uint8_t c = currentChar(in);
+        const uint8_t c = currentChar(in);
         ++in.bufferPos;
         if (c == LF) return;
-        if (bufferEmpty(in)) {
-            refill(in);
-            if (bufferEmpty(in)) return;
-        }
-        if (currentChar(in) == END_MARK) return;
+        if (bufferEmpty(in)) refill(in);
+        if (nothingToTake(in)) return;
         if (c == CR) break;
     }
     // CR LF is one line end, also when the LF came in the next refill.

@@ -2,24 +2,25 @@
 
 namespace align {
 
-bool skipBlanks(TextReader& in) {
-    if (bufferEmpty(in) || currentChar(in) == END_MARK) return false;
+BlankRun skipBlanks(TextReader& in) {
+    if (nothingToTake(in)) return BlankRun::nothingToTake;
     for (;;) {
-        if (currentChar(in) > 32) return true;
+        if (isTokenChar(currentChar(in))) return BlankRun::tokenAhead;
         ++in.bufferPos;
         if (bufferEmpty(in)) refill(in);
-        if (bufferEmpty(in) || currentChar(in) == END_MARK) return true;
+        if (bufferEmpty(in)) return BlankRun::endOfInput;
+        if (currentChar(in) == END_MARK) return BlankRun::endMark;
     }
 }
 
 void collectToken(TextReader& in, NumberToken& token) {
-    if (bufferEmpty(in) || currentChar(in) == END_MARK) return;
+    if (nothingToTake(in)) return;
     // A token that ends (at a blank or at the length limit) before the
     // buffer does needs no refill: take it where it stands.
     const int32_t start = in.bufferPos;
     const int32_t limit = in.bufferEnd - start < MAX_TOKEN_LENGTH ? in.bufferEnd : start + MAX_TOKEN_LENGTH;
     int32_t end = start;
-    while (end < limit && in.buffer[end] > 32) ++end;
+    while (end < limit && isTokenChar(in.buffer[end])) ++end;
     if (end < in.bufferEnd) {
         token.text = in.buffer + start;
         token.length = end - start;
@@ -31,7 +32,7 @@ void collectToken(TextReader& in, NumberToken& token) {
         ++in.bufferPos;
         if (bufferEmpty(in)) refill(in);
         if (token.length == MAX_TOKEN_LENGTH) return;
-        if (bufferEmpty(in) || currentChar(in) <= 32) return;  // 26 included
+        if (bufferEmpty(in) || !isTokenChar(currentChar(in))) return;
     }
 }
 

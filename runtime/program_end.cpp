@@ -1,8 +1,7 @@
 #include "failure_internal.h"
 #include "frame.h"
-#include "program.h"
-#include "stream.h"
-#include "writer.h"
+#include "runtime/program.h"
+#include "stream_internal.h"
 
 namespace align {
 
@@ -10,14 +9,22 @@ uint16_t failureCode;
 uintptr_t failureAddress;
 uintptr_t failureFrame;
 uint16_t exitStatus;
-uintptr_t driverFrame;
 
+namespace {
 bool reportInProgress;
-bool walkInProgress;
+}  // namespace
+
+void resetFailurePath() {
+    failureCode = 0;
+    failureAddress = 0;
+    failureFrame = 0;
+    exitStatus = 0;
+    reportInProgress = false;
+}
 
 void stopOnIoError() {
     if (ioErrorCode == 0) return;
-    uint16_t code = ioErrorCode;
+    const uint16_t code = ioErrorCode;
     ioErrorCode = 0;
     failProgram(code, ALIGN_RETURN_ADDRESS(), ALIGN_CALLER_FRAME());
 }
@@ -31,13 +38,11 @@ void failProgram(uint16_t code, uintptr_t address, uintptr_t frame) {
     failureAddress = address;
     failureFrame = frame;
     if (reportInProgress) {
-        // A fault while reporting: a broken frame stops the walk and the report
-        // ends with its empty line; the exit status stays the first failure's.
+        // A fault while reporting: the report stops there (a broken frame
+        // ends the walk and the report gets its empty line); the exit status
+        // stays the first failure's.
         failureAddress = 0;
-        if (walkInProgress) {
-            walkInProgress = false;
-            writeLineEnd(reportOutput());
-        }
+        abandonFailureReport();
         endProgram();
     }
     exitStatus = static_cast<uint16_t>(code & 0xFF);

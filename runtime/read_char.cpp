@@ -1,5 +1,5 @@
-#include "reader.h"
 #include "reader_internal.h"
+#include "runtime/reader.h"
 
 namespace align {
 

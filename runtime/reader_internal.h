@@ -1,26 +1,51 @@
-// Helpers shared by the reader's operations.
+// The reader's character classes and the steps its operations share.
 #pragma once
 #include <cstdint>
 
-#include "stream.h"
+#include "stream_internal.h"
 
 namespace align {
 
 constexpr int32_t MAX_TOKEN_LENGTH = 255;
+constexpr uint8_t LAST_BLANK = 32;
+
+// Blanks separate numbers: the codes 0 to 32, except the mark 26.
+inline bool isBlank(uint8_t c) { return c <= LAST_BLANK && c != END_MARK; }
+// A number token is a run of what is neither a blank nor the mark: codes above 32.
+inline bool isTokenChar(uint8_t c) { return !isBlank(c) && c != END_MARK; }
+
+inline bool bufferEmpty(const TextReader& in) { return in.bufferPos >= in.bufferEnd; }
+inline uint8_t currentChar(const TextReader& in) { return in.buffer[in.bufferPos]; }
+// Nothing here for a number read or finishLine: the buffer is empty (after a
+// refill, the end of input) or the mark 26 is next, which they leave in place.
+inline bool nothingToTake(const TextReader& in) { return bufferEmpty(in) || currentChar(in) == END_MARK; }
 
 // A token read wholly inside the buffer is used in place; one that runs to
-// the buffer's end is copied into `storage` across the refills.
+// the buffer's end is copied into `storage` across the refills. `text` may
+// point into the token itself, so a token is never copied.
 struct NumberToken {
+    // cppcheck-suppress uninitMemberVar ; storage is written before it is read
+    NumberToken() = default;
+    NumberToken(const NumberToken&) = delete;
+    NumberToken& operator=(const NumberToken&) = delete;
+
     const uint8_t* text = storage;
     int32_t length = 0;
     uint8_t storage[MAX_TOKEN_LENGTH];
 };
 
-inline bool bufferEmpty(const TextReader& in) { return in.bufferPos >= in.bufferEnd; }
-inline uint8_t currentChar(const TextReader& in) { return in.buffer[in.bufferPos]; }
+// How skipBlanks ended.
+enum class BlankRun : uint8_t {
+    nothingToTake,  // at once: nothing skipped
+    tokenAhead,     // a token character is next
+    endOfInput,     // blanks, then the end of input
+    endMark,        // blanks, then a 26 (left in place)
+};
 
+// The system error code of a failed read as a run-time error code.
+uint16_t mapOsError(uint32_t osCode);
 void refill(TextReader& in);
-bool skipBlanks(TextReader& in);
+BlankRun skipBlanks(TextReader& in);
 void collectToken(TextReader& in, NumberToken& token);
 
 // Number syntax: sign, base prefix ($ % & 0x), digits. False for a token

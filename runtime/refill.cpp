@@ -1,11 +1,6 @@
-#include "reader.h"
 #include "reader_internal.h"
 
 namespace align {
-
-namespace {
-constexpr uint32_t BROKEN_PIPE = 109;
-}
 
 uint16_t mapOsError(uint32_t osCode) {
     if (osCode >= 19 && osCode <= 31) return static_cast<uint16_t>(osCode + 131);
@@ -18,7 +13,7 @@ void refill(TextReader& in) {
     if (!osRead(in.handle, in.buffer, STREAM_BUFFER_SIZE, &count)) {
         uint32_t osCode = osLastError();
         // A writer that went away has simply finished: that is end of input.
-        if (osCode != BROKEN_PIPE) ioErrorCode = mapOsError(osCode);
+        if (osCode != OS_BROKEN_PIPE) ioErrorCode = mapOsError(osCode);
         count = 0;
     }
     in.bufferEnd = count;

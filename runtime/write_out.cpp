@@ -1,6 +1,7 @@
 #include <cstring>
 
-#include "writer.h"
+#include "runtime/writer.h"
+#include "writer_internal.h"
 
 namespace align {
 

@@ -1,4 +1,5 @@
-#include "writer.h"
+#include "runtime/writer.h"
+#include "writer_internal.h"
 
 namespace align {
 

@@ -5,9 +5,9 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
-cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+cmake --preset check >/dev/null
 echo "== clang-tidy"
-ls runtime/*.cpp runtime/os/posix.cpp runtime/os/scripted.cpp solver/*.cpp \
+ls runtime/*.cpp runtime/os/posix.cpp runtime/os/linux_elf.cpp tests/scripted_backend/*.cpp solver/*.cpp \
   | xargs -P "$(nproc)" -n 1 clang-tidy -p build-check --quiet 2>/dev/null | tee build-check/tidy.log
 # The Win32 backend, as the 64-bit mingw-w64 compiler would see it: its C++
 # library and Windows headers, with clang's own intrinsics.
@@ -28,5 +28,6 @@ if grep -qE 'warning:|error:' build-check/tidy.log; then
 fi
 echo "== cppcheck"
 cppcheck --enable=warning,performance,portability --std=c++20 --inline-suppr --quiet \
-  --error-exitcode=1 -I . -I tests/oracle runtime solver tests/oracle tests/fault_probe.cpp fuzz bench
+  --error-exitcode=1 -I . -I runtime/include -I runtime/os -I tests/oracle -I tests/scripted_backend \
+  runtime solver tests/oracle tests/scripted_backend tests/fault_probe.cpp fuzz bench
 echo "static checks: no findings"

@@ -7,7 +7,7 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/ensure-packages.sh"
 "$root/scripts/ensure-packages.sh" "$root/scripts/aarch64-packages.txt"
 cd "$root"
-cmake --preset aarch64 -DALIGN_WERROR=ON >/dev/null
+cmake --preset aarch64 >/dev/null
 cmake --build --preset aarch64
 echo "== end-to-end, aarch64 under qemu"
 status=0

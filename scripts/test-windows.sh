@@ -17,7 +17,7 @@ status=0
 for target in i686:win32 x86_64:win64; do
   arch="${target%%:*}"
   platform="${target##*:}"
-  cmake --preset "windows-$arch" -DALIGN_WERROR=ON >/dev/null
+  cmake --preset "windows-$arch" >/dev/null
   cmake --build --preset "windows-$arch"
   echo "== end-to-end, Windows $arch under Wine"
   python3 tests/e2e/run_e2e.py "build-$platform/align.exe" --probe "build-$platform/tests/fault_probe.exe" \

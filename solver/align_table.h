@@ -24,7 +24,7 @@
 #include <cstdint>
 
 #include "cost_model.h"
-#include "runtime/program.h"
+#include "runtime/own_frame.h"
 
 namespace align {
 

@@ -2,6 +2,7 @@
 
 #include "align_table.h"
 #include "problem.h"
+#include "runtime/program.h"
 #include "runtime/writer.h"
 
 namespace align {

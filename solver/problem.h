@@ -2,7 +2,7 @@
 // the two strings. Every read is followed by stopOnIoError; a character that
 // is not a symbol where one is expected, or a 1024th symbol, fails with 201.
 #pragma once
-#include "runtime/program.h"
+#include "runtime/own_frame.h"
 
 namespace align {
 

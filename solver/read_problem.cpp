@@ -1,5 +1,6 @@
 #include "cost_model.h"
 #include "problem.h"
+#include "runtime/program.h"
 #include "runtime/reader.h"
 
 namespace align {

@@ -6,7 +6,7 @@
 
 #include "runtime/frame.h"
 #include "runtime/program.h"
-#include "runtime/stream.h"
+#include "runtime/stream_internal.h"
 
 namespace {
 

@@ -1,11 +1,23 @@
 // The operating-system services the console runtime needs, and nothing more.
-// One backend implements them per platform (posix.cpp; scripted.cpp for tests
-// and fuzzing). Error codes are the system error codes the streams expect:
-// 6 for an invalid handle, 109 for a broken pipe (end of input), and so on.
+// One backend implements them per platform: posix.cpp with linux_elf.cpp on
+// Linux, win32.cpp on Windows, and the scripted backend of the tests
+// (tests/scripted_backend/). Only backends include this header, and the
+// runtime's own files; the solver never does.
+//
+// Failed reads report the system error codes below, Windows' own values,
+// whatever the platform: the streams and the exit status are defined in them.
 #pragma once
 #include <cstdint>
 
 namespace align {
+
+constexpr uint32_t OS_ACCESS_DENIED = 5;
+constexpr uint32_t OS_INVALID_HANDLE = 6;
+constexpr uint32_t OS_NOT_ENOUGH_MEMORY = 8;
+constexpr uint32_t OS_GENERAL_FAILURE = 31;
+constexpr uint32_t OS_INVALID_PARAMETER = 87;
+constexpr uint32_t OS_BROKEN_PIPE = 109;  // the writer has finished: end of input
+constexpr uint32_t OS_BAD_ADDRESS = 998;
 
 using OsHandle = intptr_t;
 

@@ -1,48 +1,35 @@
-// POSIX backend: descriptors 0 and 1, read(2) and write(2) with their POSIX
-// quirks smoothed into the blocking, all-or-error behaviour the streams
-// expect, signal handlers as the fault filter, and _exit.
-#include <elf.h>
+// POSIX backend, on the C library: descriptors 0 and 1, read(2) and
+// write(2) with their POSIX quirks smoothed into the blocking, all-or-error
+// behaviour the streams expect, signal handlers as the fault filter, and
+// _exit. What POSIX leaves to the system comes from posix_platform.h.
 #include <errno.h>
-#include <link.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
-#include <ucontext.h>
 #include <unistd.h>
 
 #include "os.h"
-
-// The linker's name for the image's own ELF header.
-extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifier)
+#include "posix_platform.h"
 
 namespace align {
 
 namespace {
 
-// System error codes the streams know.
-constexpr uint32_t ACCESS_DENIED = 5;
-constexpr uint32_t INVALID_HANDLE = 6;
-constexpr uint32_t NOT_ENOUGH_MEMORY = 8;
-constexpr uint32_t GENERAL_FAILURE = 31;
-constexpr uint32_t INVALID_PARAMETER = 87;
-constexpr uint32_t BROKEN_PIPE = 109;
-constexpr uint32_t BAD_ADDRESS = 998;
-
 uint32_t lastError;
 
 uint32_t systemCode(int error) {
     switch (error) {
-        case EBADF: return INVALID_HANDLE;
+        case EBADF: return OS_INVALID_HANDLE;
         case EACCES:
         case EPERM:
-        case EISDIR: return ACCESS_DENIED;
-        case ENOMEM: return NOT_ENOUGH_MEMORY;
-        case EINVAL: return INVALID_PARAMETER;
-        case EFAULT: return BAD_ADDRESS;
+        case EISDIR: return OS_ACCESS_DENIED;
+        case ENOMEM: return OS_NOT_ENOUGH_MEMORY;
+        case EINVAL: return OS_INVALID_PARAMETER;
+        case EFAULT: return OS_BAD_ADDRESS;
         case EPIPE:
-        case ECONNRESET: return BROKEN_PIPE;
-        default: return GENERAL_FAILURE;
+        case ECONNRESET: return OS_BROKEN_PIPE;
+        default: return OS_GENERAL_FAILURE;
     }
 }
 
@@ -59,7 +46,6 @@ bool retryable(int fd, short events) {
 }
 
 constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
-constexpr uintptr_t UNLIMITED_STACK = uintptr_t{1} << 30;
 constexpr uintptr_t NEAR_STACK_POINTER = uintptr_t{64} * 1024;
 
 FaultFilter installedFilter;
@@ -100,28 +86,13 @@ FaultCause classify(int sig, const siginfo_t* info, uintptr_t sp) {
 }
 
 void onFault(int sig, siginfo_t* info, void* context) {
-    const mcontext_t& m = static_cast<ucontext_t*>(context)->uc_mcontext;
-#if defined(__x86_64__)
-    uintptr_t pc = static_cast<uintptr_t>(m.gregs[REG_RIP]);
-    uintptr_t fp = static_cast<uintptr_t>(m.gregs[REG_RBP]);
-    uintptr_t sp = static_cast<uintptr_t>(m.gregs[REG_RSP]);
-#elif defined(__i386__)
-    uintptr_t pc = static_cast<uintptr_t>(m.gregs[REG_EIP]);
-    uintptr_t fp = static_cast<uintptr_t>(m.gregs[REG_EBP]);
-    uintptr_t sp = static_cast<uintptr_t>(m.gregs[REG_ESP]);
-#elif defined(__aarch64__)
-    uintptr_t pc = m.pc;
-    uintptr_t fp = m.regs[29];
-    uintptr_t sp = m.sp;
-#else
-#error "fault context: unsupported processor"
-#endif
+    const FaultRegisters registers = faultRegisters(context);
     FaultFilter filter = installedFilter;
     if (filter == nullptr) {
         signal(sig, SIG_DFL);
         return;  // the fault recurs and ends the process the default way
     }
-    filter(Fault{classify(sig, info, sp), pc, fp});
+    filter(Fault{classify(sig, info, registers.stack), registers.pc, registers.frame});
 }
 
 void installHandlers() {
@@ -136,15 +107,12 @@ void installHandlers() {
     sigemptyset(&action.sa_mask);
     for (int sig : FAULT_SIGNALS) sigaction(sig, &action, nullptr);
     rlimit limit{};
-    uintptr_t size = uintptr_t{8} << 20;
+    uint64_t size = uint64_t{8} << 20;
     if (getrlimit(RLIMIT_STACK, &limit) == 0) {
-        size = limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur > UNLIMITED_STACK
-                   ? UNLIMITED_STACK
-                   : static_cast<uintptr_t>(limit.rlim_cur);
+        size = limit.rlim_cur == RLIM_INFINITY ? UINT64_MAX : static_cast<uint64_t>(limit.rlim_cur);
     }
     // Installed from the start-up, close to the stack's top.
-    const uintptr_t top = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
-    stackFloor = top > size ? top - size : 0;
+    stackFloor = mainStackFloor(reinterpret_cast<uintptr_t>(__builtin_frame_address(0)), size);
 }
 
 }  // namespace
@@ -181,7 +149,7 @@ bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* writte
         if (n > 0) {
             done += static_cast<int32_t>(n);
         } else if (n == 0 || !retryable(fd, POLLOUT)) {
-            lastError = n == 0 ? GENERAL_FAILURE : systemCode(errno);
+            lastError = n == 0 ? OS_GENERAL_FAILURE : systemCode(errno);
             *written = done;
             return false;
         }
@@ -204,22 +172,6 @@ void osSetFaultFilter(FaultFilter filter) {
 }
 
 void osExit(uint32_t status) { _exit(static_cast<int>(status)); }
-
-uintptr_t osLinkAddress(uintptr_t runtimeAddress) {
-    // The load segment that starts at file offset 0 holds the ELF header, so
-    // the header's runtime address less that segment's link address is the slide.
-    const ElfW(Ehdr)* header = &__ehdr_start;
-    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(
-        reinterpret_cast<const uint8_t*>(header) + header->e_phoff);
-    uintptr_t slide = 0;
-    for (int i = 0; i < header->e_phnum; ++i) {
-        if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
-            slide = reinterpret_cast<uintptr_t>(header) - segments[i].p_vaddr;
-            break;
-        }
-    }
-    return runtimeAddress - slide;
-}
 
 uintptr_t osStackFloor() { return stackFloor; }
 

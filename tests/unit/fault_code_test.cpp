@@ -1,7 +1,7 @@
 // The run-time error code of each processor fault.
 #include <gtest/gtest.h>
 
-#include "runtime/program.h"
+#include "runtime/failure_internal.h"
 
 namespace align {
 namespace {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "runtime/reader.h"
+#include "runtime/reader_internal.h"
 #include "scripted_streams.h"
 
 namespace align {

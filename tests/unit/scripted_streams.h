@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "runtime/os/scripted.h"
 #include "runtime/program.h"
-#include "runtime/stream.h"
+#include "runtime/stream_internal.h"
+#include "scripted_backend.h"
 
 namespace align::testing {
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "runtime/writer.h"
+#include "runtime/writer_internal.h"
 #include "scripted_streams.h"
 
 namespace align {

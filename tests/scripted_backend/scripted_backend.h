@@ -1,6 +1,11 @@
-// A backend for tests and fuzzing: standard input is a script of read
-// results, standard output a recording of write calls, and the program's
-// end returns to the harness instead of leaving the process.
+// The OS backend of the tests, the fuzz targets and the benchmark: standard
+// input is a script of read results, standard output a recording of write
+// calls, and the program's end returns to the harness instead of leaving the
+// process, so one process runs the program many times.
+//
+// Its one rule: a run ends with a longjmp back to runProgram, past every
+// frame of the program, so nothing on the program's path may rely on a
+// destructor running (the program's own code has no objects that need one).
 #pragma once
 #include <cstdint>
 #include <string>

@@ -1,4 +1,4 @@
-#include "scripted.h"
+#include "scripted_backend.h"
 
 #include <csetjmp>
 #include <cstdlib>
@@ -17,7 +17,6 @@ std::jmp_buf* harness;
 
 constexpr OsHandle INPUT = 10;
 constexpr OsHandle OUTPUT = 11;
-constexpr uint32_t INVALID_HANDLE = 6;
 
 }  // namespace
 
@@ -55,7 +54,7 @@ bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
     ++state.readCalls;
     *count = 0;
     if (handle != INPUT) {
-        lastError = INVALID_HANDLE;
+        lastError = OS_INVALID_HANDLE;
         return false;
     }
     while (nextStep < script.reads.size() && script.reads[nextStep].failCode == 0 &&

@@ -1,11 +1,11 @@
 // Text input: raw characters, number tokens and line ends from a TextReader.
-// No operation stops the program: a failure leaves a code in ioErrorCode
-// (106 for a malformed number, a mapped system code for a failed read) and
-// the caller runs stopOnIoError next. Destinations are 0 when a code is pending.
+// No operation stops the program: a failure leaves a code pending (106 for a
+// malformed number, a mapped system code for a failed read) and the caller
+// runs stopOnIoError next. Destinations are 0 when a code is pending.
 #pragma once
 #include <cstdint>
 
-#include "stream.h"
+#include "runtime/stream.h"
 
 namespace align {
 
@@ -20,8 +20,5 @@ TextReader& standardInput();
 // True when no byte is left, after asking the OS once more if the buffer is
 // empty; tells the real end of input from a data byte 26.
 [[gnu::noinline]] bool atEndOfInput(TextReader& in);
-
-// The system error code of a failed read as a run-time error code.
-uint16_t mapOsError(uint32_t osCode);
 
 }  // namespace align

@@ -1,0 +1,27 @@
+// Start-up, the failure path and the end of the program.
+//
+// Every read and write is followed by stopOnIoError: a pending code there is
+// recorded as a failure with the check's address and its routine's frame,
+// and endProgram writes the failure report and exits with the code's low
+// 8 bits. endProgram never returns and unwinds nothing.
+#pragma once
+#include <cstdint>
+
+#include "runtime/own_frame.h"
+
+namespace align {
+
+// The driver's first step: installs the fault filter, binds standard input
+// and output, clears the pending I/O result and records the caller as the
+// driver, where every call-chain walk of a report ends.
+ALIGN_OWN_FRAME void startRuntime();
+
+// Returns when no I/O result is pending; otherwise fails at the caller's
+// check, with the caller's frame, and never returns.
+ALIGN_OWN_FRAME void stopOnIoError();
+// For a check of the caller's own: fails with `code` at the call's address.
+ALIGN_OWN_FRAME void failAtCheck(uint16_t code);
+// Writes the report of a recorded failure, if any, and exits.
+[[noreturn]] void endProgram();
+
+}  // namespace align

@@ -18,6 +18,7 @@ constexpr uint32_t OS_GENERAL_FAILURE = 31;
 constexpr uint32_t OS_INVALID_PARAMETER = 87;
 constexpr uint32_t OS_BROKEN_PIPE = 109;  // the writer has finished: end of input
 constexpr uint32_t OS_BAD_ADDRESS = 998;
+constexpr uint32_t OS_CONNECTION_RESET = 10054;  // the peer reset the connection: data was lost
 
 using OsHandle = intptr_t;
 

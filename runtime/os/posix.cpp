@@ -27,8 +27,9 @@ uint32_t systemCode(int error) {
         case ENOMEM: return OS_NOT_ENOUGH_MEMORY;
         case EINVAL: return OS_INVALID_PARAMETER;
         case EFAULT: return OS_BAD_ADDRESS;
-        case EPIPE:
-        case ECONNRESET: return OS_BROKEN_PIPE;
+        case EPIPE: return OS_BROKEN_PIPE;
+        // Unlike a writer that has finished, a reset connection lost data.
+        case ECONNRESET: return OS_CONNECTION_RESET;
         default: return OS_GENERAL_FAILURE;
     }
 }
@@ -85,9 +86,20 @@ FaultCause classify(int sig, const siginfo_t* info, uintptr_t sp) {
     }
 }
 
+// A signal that another process sent (kill, sigqueue, tgkill) carries a
+// user si_code, zero or below; the kernel's own codes are above zero.
+bool sentByProcess(const siginfo_t* info) { return info->si_code <= 0; }
+
 void onFault(int sig, siginfo_t* info, void* context) {
     const FaultRegisters registers = faultRegisters(context);
     FaultFilter filter = installedFilter;
+    if (sentByProcess(info)) {
+        // No instruction of ours faulted: end the way any program ends on
+        // this signal, with no report. SA_NODEFER leaves it unblocked here.
+        signal(sig, SIG_DFL);
+        raise(sig);
+        return;
+    }
     if (filter == nullptr) {
         signal(sig, SIG_DFL);
         return;  // the fault recurs and ends the process the default way
@@ -105,7 +117,15 @@ void installHandlers() {
     // NODEFER: a fault inside the report (a broken frame) must reach the filter too.
     action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    for (int sig : FAULT_SIGNALS) sigaction(sig, &action, nullptr);
+    sigset_t faults;
+    sigemptyset(&faults);
+    for (int sig : FAULT_SIGNALS) {
+        sigaction(sig, &action, nullptr);
+        sigaddset(&faults, sig);
+    }
+    // A mask inherited from whoever started us would keep a real fault from
+    // the filter: the kernel would end the process without a report.
+    sigprocmask(SIG_UNBLOCK, &faults, nullptr);
     rlimit limit{};
     uint64_t size = uint64_t{8} << 20;
     if (getrlimit(RLIMIT_STACK, &limit) == 0) {
@@ -119,8 +139,10 @@ void installHandlers() {
 
 OsHandle osStandardHandle(StdHandle which) {
     if (which == StdHandle::input) return STDIN_FILENO;
-    // A reader that went away must make the write fail, not end the process.
+    // A reader that went away, or a file at its size limit, must make the
+    // write fail, not end the process.
     signal(SIGPIPE, SIG_IGN);
+    signal(SIGXFSZ, SIG_IGN);
     return STDOUT_FILENO;
 }
 

@@ -9,6 +9,13 @@ ALL_GAPS_255 = b"48\n" + b"".join(bytes([s]) + b" 255\n" for s in range(48, 96))
 LARGEST = ALL_GAPS_255 + b"0\n" + b"A" * 1023 + b"\n" + b"B" * 1023 + b"\n"
 
 
+def posix_only(case):
+    """A setup that Windows has no counterpart of (signals, file-size limits,
+    descriptor flags, Unix sockets): not run under Wine."""
+    why = "a POSIX setup (%s) that Windows has no counterpart of" % case["setup"].partition(":")[0]
+    return dict(case, win32=dict(skip=why), win64=dict(skip=why))
+
+
 def answer(name, stdin, stdout, **extra):
     return dict(name=name, stdin=stdin, stdout=stdout, status=0, **extra)
 
@@ -51,6 +58,29 @@ PROGRAM_CASES = [
     dict(name="report on /dev/full", stdin=b"x5\r\n", stdout=b"", status=106, setup="dev-full"),
     dict(name="report on a closed stdout", stdin=b"x5\r\n", stdout=b"", status=106,
          setup="closed-stdout"),
+    # stdout a file at its size limit ("fsize:BYTES BEFORE,ROOM LEFT"): the
+    # write fails like any refused write; what the system accepted stays.
+    posix_only(dict(name="answer on a file at a size limit of 0", stdin=EXAMPLE, stdout=b"", status=101,
+                    setup="fsize:0,0")),
+    posix_only(dict(name="answer appended to a file at its limit", stdin=EXAMPLE, stdout=b"", status=101,
+                    setup="fsize:1000,0")),
+    posix_only(dict(name="answer cut by the limit", stdin=EXAMPLE, stdout=b"57", status=101,
+                    setup="fsize:1000,2")),
+    posix_only(dict(name="report on a file at a size limit of 0", stdin=b"x5\r\n", stdout=b"", status=106,
+                    setup="fsize:0,0")),
+    posix_only(dict(name="report appended to a file at its limit", stdin=b"x5\r\n", stdout=b"",
+                    status=106, setup="fsize:1000,0")),
+    posix_only(dict(name="report cut by the limit", stdin=b"x5\r\n", stdout=b"Runtime er", status=106,
+                    setup="fsize:1000,10")),
+    # A reset connection lost data: a failed read, not the end of input.
+    posix_only(failure("stdin a socket reset part-way", b"0\n0\nAB", 10054, setup="socket-reset")),
+    # Fault signals that another process sends are no faults of the program.
+    posix_only(dict(name="SIGSEGV sent while waiting", stdin=b"", stdout=b"", status=-11, setup="kill:SIGSEGV")),
+    posix_only(dict(name="SIGFPE sent while waiting", stdin=b"", stdout=b"", status=-8, setup="kill:SIGFPE")),
+    posix_only(answer("non-blocking stdin", EXAMPLE, ANSWER, setup="nonblocking-stdin")),
+    posix_only(answer("full non-blocking stdout", EXAMPLE, ANSWER, setup="nonblocking-full-stdout")),
+    posix_only(failure("report on a full non-blocking stdout", b"x5\r\n", 106,
+                       setup="nonblocking-full-stdout")),
 ]
 
 
@@ -78,4 +108,10 @@ PROBE_CASES = [
          win64=dict(skip="Wine 8 ends a 64-bit process whose stack overflows before any filter runs")),
     probe("broken frame chain", ["broken-chain"], 106, 2, ["failHere", "breakChain", "main"]),
     probe("misaligned frame chain", ["misaligned-chain"], 106, 2, ["failHere", "breakChain", "main"]),
+    # Started with the fault signals blocked: the filter unblocks them.
+    posix_only(probe("null write, fault signals blocked", ["null-write"], 216, 1, ["writeNull", "main"],
+                     setup="blocked-faults")),
+    posix_only(dict(probe("division by zero, fault signals blocked", ["divide-by-zero"], 200, 1,
+                          ["divide", "main"], setup="blocked-faults"),
+                    aarch64=dict(skip="integer division by zero gives 0 on AArch64, it does not trap"))),
 ]

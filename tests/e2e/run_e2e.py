@@ -14,10 +14,15 @@ there, it says so under the platform's name, with the reason.
 import argparse
 import os
 import re
+import resource
 import shlex
 import shutil
+import signal
+import socket
 import subprocess
 import sys
+import tempfile
+import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
@@ -28,8 +33,105 @@ REPORT = re.compile(
     rb"((?:  \$[0-9A-F]{8}\r\n)*)\r\n\Z")
 
 
+FAULT_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGILL, signal.SIGFPE}
+
+
+def wait_until_blocked(pid, timeout=10):
+    """Waits until the process sleeps (in its read of the empty stdin)."""
+    end = time.time() + timeout
+    while time.time() < end:
+        with open("/proc/%d/stat" % pid) as f:
+            if f.read().rsplit(")", 1)[1].split()[0] == "S":
+                return
+        time.sleep(0.02)
+
+
+def run_posix(cmd, stdin, setup, timeout):
+    """The setups that only a POSIX system has; None for any other setup."""
+    kind, _, arg = setup.partition(":")
+    if kind == "fsize":
+        # stdout an appended file that holds `before` bytes, at a file-size
+        # limit `room` bytes above that; gives what the run added.
+        before, room = arg.split(",")
+        with tempfile.TemporaryFile() as f:
+            f.write(b"x" * int(before))
+            f.flush()
+            out = os.open("/proc/self/fd/%d" % f.fileno(), os.O_WRONLY | os.O_APPEND)
+            limit = int(before) + int(room)
+            try:
+                p = subprocess.run(cmd, input=stdin, stdout=out, timeout=timeout,
+                                   preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
+            finally:
+                os.close(out)
+            f.seek(int(before))
+            return p.returncode, f.read()
+    if kind == "socket-reset":
+        # stdin a socket whose peer goes away with data of its own unread:
+        # the connection is reset, after the statement's first bytes.
+        ours, theirs = socket.socketpair()
+        theirs.sendall(b"unread")
+        ours.sendall(stdin)
+        p = subprocess.Popen(cmd, stdin=theirs.fileno(), stdout=subprocess.PIPE)
+        theirs.close()
+        time.sleep(0.1)
+        ours.close()
+        out = p.communicate(timeout=timeout)[0]
+        return p.returncode, out
+    if kind == "kill":
+        # A fault signal sent from outside while the program waits for input.
+        p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+        wait_until_blocked(p.pid)
+        os.kill(p.pid, getattr(signal, arg))
+        out = p.communicate(timeout=timeout)[0]
+        return p.returncode, out
+    if kind == "blocked-faults":
+        p = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, timeout=timeout,
+                           preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_BLOCK, FAULT_SIGNALS))
+        return p.returncode, p.stdout
+    if kind == "nonblocking-stdin":
+        # The statement dribbles into a non-blocking pipe.
+        r, w = os.pipe()
+        os.set_blocking(r, False)
+        p = subprocess.Popen(cmd, stdin=r, stdout=subprocess.PIPE)
+        os.close(r)
+        for k in range(0, len(stdin), 7):
+            os.write(w, stdin[k:k + 7])
+            time.sleep(0.01)
+        os.close(w)
+        out = p.communicate(timeout=timeout)[0]
+        return p.returncode, out
+    if kind == "nonblocking-full-stdout":
+        # stdout a non-blocking pipe that is full when the program starts.
+        r, w = os.pipe()
+        os.set_blocking(w, False)
+        filled = 0
+        try:
+            while True:
+                filled += os.write(w, b"f" * 4096)
+        except BlockingIOError:
+            pass
+        p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=w)
+        os.close(w)
+        p.stdin.write(stdin)
+        p.stdin.close()
+        time.sleep(0.2)
+        data = b""
+        while True:
+            chunk = os.read(r, 65536)
+            if not chunk:
+                break
+            data += chunk
+        os.close(r)
+        p.wait(timeout=timeout)
+        return p.returncode, data[filled:]
+    return None
+
+
 def run(cmd, stdin, setup, timeout=30):
     """Runs cmd with `stdin` bytes; gives (status, stdout bytes)."""
+    posix = run_posix(cmd, stdin, setup, timeout) if setup else None
+    if posix is not None:
+        return posix
     if setup == "pty":
         import pty
         master, slave = pty.openpty()

@@ -1,3 +1,4 @@
+#include "common_paths.h"
 #include "reader_internal.h"
 #include "runtime/reader.h"
 
@@ -5,6 +6,11 @@ namespace align {
 
 void finishLine(TextReader& in) {
     if (ioErrorCode != 0) return;
+    const int32_t end = lineEndInBuffer(in, in.bufferPos);
+    if (end != NOT_HERE) {
+        in.bufferPos = end;
+        return;
+    }
     if (bufferEmpty(in)) refill(in);
     if (nothingToTake(in)) return;
     for (;;) {

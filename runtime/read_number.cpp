@@ -1,3 +1,4 @@
+#include "common_paths.h"
 #include "reader_internal.h"
 #include "runtime/reader.h"
 
@@ -6,6 +7,8 @@ namespace align {
 namespace {
 
 constexpr uint16_t INVALID_NUMBER = 106;
+constexpr uint32_t SIGNED_DECIMAL_LIMIT = 0x7FFFFFFF;
+constexpr uint32_t UNSIGNED_LIMIT = 0xFFFFFFFF;
 
 // The step both number reads share: refill an empty buffer once, skip the
 // blanks, and collect the token if one is ahead.
@@ -16,11 +19,9 @@ BlankRun takeNumberToken(TextReader& in, NumberToken& token) {
     return run;
 }
 
-}  // namespace
-
-void readSigned(TextReader& in, int32_t& dest) {
-    dest = 0;
-    if (ioErrorCode != 0) return;
+// The general steps, apart from the common case so that it needs no frame
+// for the token's storage.
+[[gnu::noinline]] void readSignedToken(TextReader& in, int32_t& dest) {
     NumberToken token;
     // No token, however the search ended: 0 and no code.
     if (takeNumberToken(in, token) != BlankRun::tokenAhead) return;
@@ -32,9 +33,7 @@ void readSigned(TextReader& in, int32_t& dest) {
     }
 }
 
-void readUnsigned(TextReader& in, uint32_t& dest) {
-    dest = 0;
-    if (ioErrorCode != 0) return;
+[[gnu::noinline]] void readUnsignedToken(TextReader& in, uint32_t& dest) {
     NumberToken token;
     // Only blanks that run into the end of input give 0 and no code; any
     // other missing token is converted empty below, and fails.
@@ -45,6 +44,32 @@ void readUnsigned(TextReader& in, uint32_t& dest) {
     } else {
         ioErrorCode = INVALID_NUMBER;
     }
+}
+
+}  // namespace
+
+void readSigned(TextReader& in, int32_t& dest) {
+    dest = 0;
+    if (ioErrorCode != 0) return;
+    uint32_t plain = 0;
+    const int32_t end = plainDecimalEnd(in, in.bufferPos, SIGNED_DECIMAL_LIMIT, plain);
+    if (end != NOT_HERE) {
+        in.bufferPos = end;
+        dest = static_cast<int32_t>(plain);
+        return;
+    }
+    readSignedToken(in, dest);
+}
+
+void readUnsigned(TextReader& in, uint32_t& dest) {
+    dest = 0;
+    if (ioErrorCode != 0) return;
+    const int32_t end = plainDecimalEnd(in, in.bufferPos, UNSIGNED_LIMIT, dest);
+    if (end != NOT_HERE) {
+        in.bufferPos = end;
+        return;
+    }
+    readUnsignedToken(in, dest);
 }
 
 }  // namespace align

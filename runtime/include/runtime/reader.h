@@ -21,4 +21,17 @@ TextReader& standardInput();
 // empty; tells the real end of input from a data byte 26.
 [[gnu::noinline]] bool atEndOfInput(TextReader& in);
 
+// Common cases taken in one step, for callers that read a lot of them. Each
+// works inside the buffer only: it never refills and never sets a code, and
+// where it declines it consumes nothing, so the caller then reads the same
+// input with the operations above and gets the same results.
+//
+// `count` characters as readChar gives them, then a number as readUnsigned
+// gives it, then the line end as finishLine passes it: true when all of
+// that stands in the buffer and the number is a plain decimal token.
+bool takeCharsNumberLine(TextReader& in, uint8_t* chars, int32_t count, uint32_t& value);
+// The characters from `first` to `last` that come next, at most `capacity`:
+// as many as readChar would give one by one; gives their count.
+int32_t takeCharRun(TextReader& in, uint8_t* dest, int32_t capacity, uint8_t first, uint8_t last);
+
 }  // namespace align

@@ -6,7 +6,6 @@
 #include "align_kernels.h"
 
 #if ALIGN_X86_KERNELS
-#include <cpuid.h>
 #include <immintrin.h>
 
 namespace align {
@@ -19,13 +18,6 @@ __attribute__((target("sse4.1"))) inline __m128i load128(const int32_t* p) {
 
 __attribute__((target("sse4.1"))) inline void store128(int32_t* p, __m128i v) {
     _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
-}
-
-uint64_t readXcr0() {
-    uint32_t eax = 0;
-    uint32_t edx = 0;
-    __asm__("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
-    return (uint64_t{edx} << 32) | eax;
 }
 
 __attribute__((target("avx2"))) inline __m256i stepAvx2(const int32_t* prevLocal,
@@ -133,25 +125,6 @@ __attribute__((target("avx2"))) void profileAvx2(const uint8_t* pairRow, const u
         }
     }
 }
-
-namespace {
-
-// Leaf 1 and, for AVX2, leaf 7 of CPUID.
-bool supports(KernelKind kind) {
-    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const bool sse41 = (ecx & bit_SSE4_1) != 0 && (ecx & bit_SSSE3) != 0;
-    if (kind == KernelKind::sse41) return sse41;
-    // AVX2 needs the OS to save the wide registers too.
-    const bool osAvx = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0 && (readXcr0() & 6) == 6;
-    if (!osAvx || __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return (ebx & bit_AVX2) != 0;
-}
-
-}  // namespace
-
-bool hasSse41() { return supports(KernelKind::sse41); }
-bool hasAvx2() { return supports(KernelKind::avx2); }
 
 }  // namespace align
 

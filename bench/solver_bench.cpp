@@ -3,9 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <random>
+#include <string>
 
 #include "full_table.h"
-#include "solver/align_table.h"
+#include "solver/align_kernels.h"
 
 namespace align {
 namespace {
@@ -28,13 +29,13 @@ void makeLargestProblem() {
 
 int64_t cells() { return int64_t{n1} * n2; }
 
-void fastPasses(benchmark::State& state, KernelKind kind) {
-    if (!kernelAvailable(kind)) {
+void fastPasses(benchmark::State& state, const KernelEntry* kernel) {
+    if (!kernel->available()) {
         state.SkipWithError("kernel not available on this processor");
         return;
     }
     makeLargestProblem();
-    forceKernel(kind);
+    forceKernel(*kernel);
     const int32_t expected = oracle::solveFullTable();
     for (auto _ : state) {
         fillBorder();
@@ -51,12 +52,19 @@ void fullTable(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * cells());
 }
 
-BENCHMARK(fullTable)->Name("full_table_recurrence")->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(fastPasses, portable, KernelKind::portable)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(fastPasses, sse41, KernelKind::sse41)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(fastPasses, avx2, KernelKind::avx2)->Unit(benchmark::kMicrosecond);
-
 }  // namespace
 }  // namespace align
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    using namespace align;
+    benchmark::RegisterBenchmark("full_table_recurrence", fullTable)->Unit(benchmark::kMicrosecond);
+    for (const KernelEntry& kernel : kernelRegistry()) {
+        benchmark::RegisterBenchmark((std::string("fastPasses/") + kernel.name).c_str(), fastPasses, &kernel)
+            ->Unit(benchmark::kMicrosecond);
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -10,7 +10,7 @@
 
 #include "full_table.h"
 #include "scripted_backend.h"
-#include "solver/align_table.h"
+#include "solver/align_kernels.h"
 #include "solver/driver.h"
 
 namespace {
@@ -73,14 +73,14 @@ void checkAnswer(const std::string& out) {
     if (value > 255u * uint64_t(n1 + n2)) fail("answer out of range", out);
     const int32_t expected = oracle::solveFullTable();
     if (value != uint64_t(expected)) fail("answer differs from the full table", out);
-    for (KernelKind kind : {KernelKind::portable, KernelKind::sse41, KernelKind::avx2}) {
-        if (!kernelAvailable(kind)) continue;
-        forceKernel(kind);
+    for (const KernelEntry& kernel : kernelRegistry()) {
+        if (!kernel.available()) continue;
+        forceKernel(kernel);
         fillBorder();
         fillInterior();
         if (resultCell() != expected) fail("a row kernel differs from the full table", out);
     }
-    forceKernel(selectedKernel());
+    resetKernelChoice();
 }
 
 }  // namespace

@@ -35,6 +35,8 @@ V4 vmin(V4 a, V4 b) { return a < b ? a : b; }
 
 }  // namespace
 
+bool alwaysAvailable() { return true; }
+
 void rowKernelPortable(const int32_t* prevLocal, const int32_t* prevCarry, const int16_t* profile,
                        int32_t* curLocal, int32_t steps, int32_t* diag, int32_t* local) {
     const V4 carryLo = load(prevCarry);

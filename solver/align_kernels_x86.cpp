@@ -5,8 +5,7 @@
 // tables.
 #include "align_kernels.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <cpuid.h>
+#if ALIGN_X86_KERNELS
 #include <immintrin.h>
 
 namespace align {
@@ -21,12 +20,18 @@ __attribute__((target("sse4.1"))) inline void store128(int32_t* p, __m128i v) {
     _mm_store_si128(reinterpret_cast<__m128i*>(p), v);
 }
 
-uint64_t readXcr0() {
-    uint32_t eax = 0;
-    uint32_t edx = 0;
-    __asm__("xgetbv" : "=a"(eax), "=d"(edx) : "c"(0));
-    return (uint64_t{edx} << 32) | eax;
+__attribute__((target("avx2"))) inline __m256i stepAvx2(const int32_t* prevLocal,
+                                                         const int16_t* profile, int32_t* curLocal,
+                                                         int32_t e, __m256i carry, __m256i diag,
+                                                         __m256i& local) {
+    const __m256i up = _mm256_min_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(prevLocal + e)), carry);
+    const __m256i p = _mm256_cvtepi16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(profile + e)));
+    local = _mm256_min_epi32(local, _mm256_min_epi32(_mm256_add_epi32(diag, p), up));
+    _mm256_store_si256(reinterpret_cast<__m256i*>(curLocal + e), local);
+    return up;
 }
+
+}  // namespace
 
 __attribute__((target("sse4.1"))) void rowKernelSse41(const int32_t* prevLocal,
                                                       const int32_t* prevCarry,
@@ -79,33 +84,22 @@ __attribute__((target("sse4.1"))) void profileSse41(const uint8_t* pairRow, cons
     }
 }
 
-__attribute__((target("avx2"))) inline __m256i stepAvx2(const int32_t* prevLocal,
-                                                         const int16_t* profile, int32_t* curLocal,
-                                                         int32_t e, __m256i carry, __m256i diag,
-                                                         __m256i& local) {
-    const __m256i up = _mm256_min_epi32(_mm256_load_si256(reinterpret_cast<const __m256i*>(prevLocal + e)), carry);
-    const __m256i p = _mm256_cvtepi16_epi32(_mm_load_si128(reinterpret_cast<const __m128i*>(profile + e)));
-    local = _mm256_min_epi32(local, _mm256_min_epi32(_mm256_add_epi32(diag, p), up));
-    _mm256_store_si256(reinterpret_cast<__m256i*>(curLocal + e), local);
-    return up;
-}
-
 // Two steps a turn, so that `up` becomes the next diagonal without a copy.
 __attribute__((target("avx2"))) void rowKernelAvx2(const int32_t* prevLocal,
                                                    const int32_t* prevCarry,
                                                    const int16_t* profile, int32_t* curLocal,
                                                    int32_t steps, int32_t* diag, int32_t* local) {
     const __m256i carry = _mm256_load_si256(reinterpret_cast<const __m256i*>(prevCarry));
-    __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i*>(diag));
-    __m256i l = _mm256_load_si256(reinterpret_cast<const __m256i*>(local));
+    __m256i diagonal = _mm256_load_si256(reinterpret_cast<const __m256i*>(diag));
+    __m256i least = _mm256_load_si256(reinterpret_cast<const __m256i*>(local));
     int32_t e = 0;
     const int32_t end = steps * LANES;
     for (; e + LANES < end; e += 2 * LANES) {
-        const __m256i up = stepAvx2(prevLocal, profile, curLocal, e, carry, d, l);
-        d = stepAvx2(prevLocal, profile, curLocal, e + LANES, carry, up, l);
+        const __m256i up = stepAvx2(prevLocal, profile, curLocal, e, carry, diagonal, least);
+        diagonal = stepAvx2(prevLocal, profile, curLocal, e + LANES, carry, up, least);
     }
-    if (e < end) stepAvx2(prevLocal, profile, curLocal, e, carry, d, l);
-    _mm256_store_si256(reinterpret_cast<__m256i*>(local), l);
+    if (e < end) stepAvx2(prevLocal, profile, curLocal, e, carry, diagonal, least);
+    _mm256_store_si256(reinterpret_cast<__m256i*>(local), least);
 }
 
 __attribute__((target("avx2"))) void profileAvx2(const uint8_t* pairRow, const uint8_t* symbols,
@@ -131,39 +125,6 @@ __attribute__((target("avx2"))) void profileAvx2(const uint8_t* pairRow, const u
         }
     }
 }
-
-}  // namespace
-
-bool kernelAvailable(KernelKind kind) {
-    uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
-    if (kind == KernelKind::portable) return true;
-    if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return false;
-    const bool sse41 = (ecx & bit_SSE4_1) != 0 && (ecx & bit_SSSE3) != 0;
-    if (kind == KernelKind::sse41) return sse41;
-    // AVX2 needs the OS to save the wide registers too.
-    const bool osAvx = (ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0 && (readXcr0() & 6) == 6;
-    if (!osAvx || __get_cpuid_count(7, 0, &eax, &ebx, &ecx, &edx) == 0) return false;
-    return (ebx & bit_AVX2) != 0;
-}
-
-Kernel kernelFor(KernelKind kind) {
-    switch (kind) {
-        case KernelKind::avx2: return {rowKernelAvx2, profileAvx2, false};
-        case KernelKind::sse41: return {rowKernelSse41, profileSse41, false};
-        case KernelKind::portable: break;
-    }
-    return {rowKernelPortable, profilePortable, true};
-}
-
-}  // namespace align
-
-#else
-
-namespace align {
-
-bool kernelAvailable(KernelKind kind) { return kind == KernelKind::portable; }
-
-Kernel kernelFor(KernelKind) { return {rowKernelPortable, profilePortable, true}; }
 
 }  // namespace align
 

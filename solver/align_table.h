@@ -59,18 +59,18 @@ int32_t resultCell();                 // D[n1][n2]
 int32_t lastRowCell(int32_t j);       // D[n1][j] for n1 >= 2 and 2 <= j <= n2
 
 inline int32_t minOfThree(int32_t a, int32_t b, int32_t c) {
-    int32_t t = a;
-    if (b < t) t = b;
-    if (c < t) t = c;
-    return t;
+    int32_t least = a;
+    if (b < least) least = b;
+    if (c < least) least = c;
+    return least;
 }
 
 // The true value of element e of a striped row: its lane's own minimum or
 // the carry from the lanes before, whichever is less.
-inline int32_t stripedValue(const AlignRows& t, int32_t row, int32_t e) {
-    const int32_t v = t.local[row][e];
-    const int32_t c = t.carry[row][e % LANES];
-    return v < c ? v : c;
+inline int32_t stripedValue(const AlignRows& rows, int32_t row, int32_t e) {
+    const int32_t value = rows.local[row][e];
+    const int32_t carry = rows.carry[row][e % LANES];
+    return value < carry ? value : carry;
 }
 
 inline int32_t stripedIndex(int32_t j, int32_t steps) {
@@ -89,19 +89,5 @@ using RowKernel = void (*)(const int32_t* prevLocal, const int32_t* prevCarry,
 using ProfileBuilder = void (*)(const uint8_t* pairRow, const uint8_t* symbols,
                                 const int16_t* gaps, int32_t rowGap, int16_t* profile,
                                 int32_t count);
-
-struct Kernel {
-    RowKernel row;
-    ProfileBuilder profile;
-    bool cacheProfiles;  // keep each symbol's profile rather than rebuild it
-};
-
-enum class KernelKind : uint8_t { portable, sse41, avx2 };
-
-bool kernelAvailable(KernelKind kind);
-Kernel kernelFor(KernelKind kind);
-// The widest kernel this processor runs, chosen once; tests may force one.
-KernelKind selectedKernel();
-void forceKernel(KernelKind kind);
 
 }  // namespace align

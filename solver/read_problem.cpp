@@ -33,10 +33,10 @@ void readProblem() {
         stopOnIoError();
         finishLine(in);
         stopOnIoError();
-        if (s < FIRST_SYMBOL || s > LAST_SYMBOL) {
+        if (!isSymbol(s)) {
             failAtCheck(NOT_A_SYMBOL);
         } else {
-            costModel.gapCost[s - FIRST_SYMBOL] = static_cast<uint8_t>(cost & 0xFF);
+            costModel.gapCost[symbolIndex(s)] = static_cast<uint8_t>(cost & 0xFF);
         }
     }
 
@@ -60,12 +60,12 @@ void readProblem() {
         stopOnIoError();
         finishLine(in);
         stopOnIoError();
-        if (a < FIRST_SYMBOL || a > LAST_SYMBOL || b < FIRST_SYMBOL || b > LAST_SYMBOL) {
+        if (!isSymbol(a) || !isSymbol(b)) {
             failAtCheck(NOT_A_SYMBOL);
         } else {
             const auto c = static_cast<uint8_t>(cost & 0xFF);
-            costModel.pairCost[a - FIRST_SYMBOL][b - FIRST_SYMBOL] = c;
-            costModel.pairCost[b - FIRST_SYMBOL][a - FIRST_SYMBOL] = c;
+            costModel.pairCost[symbolIndex(a)][symbolIndex(b)] = c;
+            costModel.pairCost[symbolIndex(b)][symbolIndex(a)] = c;
         }
     }
 
@@ -93,7 +93,7 @@ void readProblem() {
                 break;
             }
             if (ch == LF) break;
-            if (ch < FIRST_SYMBOL || ch > LAST_SYMBOL || length == MAX_STRING_LENGTH) {
+            if (!isSymbol(ch) || length == MAX_STRING_LENGTH) {
                 failAtCheck(NOT_A_SYMBOL);
             } else {
                 text[length++] = ch;

@@ -2,52 +2,53 @@
 
 #include "solver/align_table.h"
 
+// The table rules word for word: positions from 1, D[i][j], the cost model's
+// arrays indexed by symbol, each pass as the rule states it.
 namespace align::oracle {
 
 int32_t table[SIZE][SIZE];
 
 namespace {
 
-void fillBorder() {
-    auto& d = table;
-    if (n1 >= 1) {
-        uint8_t best = DEFAULT_COST;
-        const uint8_t a = firstString[0];
-        for (int32_t j = 1; j <= n2; ++j) {
-            const uint8_t b = secondString[j - 1];
-            const uint8_t p = pairCost(a, b);
-            if (p < best) {
-                d[1][j] = d[1][j - 1] + DEFAULT_COST - best;
-                best = p;
-            } else {
-                d[1][j] = d[1][j - 1] + gapCost(b);
-            }
-        }
-    }
-    if (n2 >= 1) {
-        uint8_t best = DEFAULT_COST;
-        const uint8_t b = secondString[0];
-        for (int32_t i = 1; i <= n1; ++i) {
-            const uint8_t a = firstString[i - 1];
-            const uint8_t p = pairCost(b, a);
-            if (p < best) {
-                d[i][1] = d[i - 1][1] + DEFAULT_COST - best;
-                best = p;
-            } else {
-                d[i][1] = d[i - 1][1] + gapCost(a);
-            }
+auto& D = table;
+
+uint8_t firstSymbol(int32_t i) { return firstString[i - 1]; }
+uint8_t secondSymbol(int32_t j) { return secondString[j - 1]; }
+uint8_t gap(uint8_t s) { return costModel.gapCost[s - FIRST_SYMBOL]; }
+uint8_t pair(uint8_t a, uint8_t b) { return costModel.pairCost[a - FIRST_SYMBOL][b - FIRST_SYMBOL]; }
+
+void firstRowPass() {
+    uint8_t best = DEFAULT_COST;
+    for (int32_t j = 1; j <= n2; ++j) {
+        const uint8_t p = pair(firstSymbol(1), secondSymbol(j));
+        if (p < best) {
+            D[1][j] = D[1][j - 1] + DEFAULT_COST - best;
+            best = p;
+        } else {
+            D[1][j] = D[1][j - 1] + gap(secondSymbol(j));
         }
     }
 }
 
-void fillInterior() {
-    auto& d = table;
+void firstColumnPass() {
+    uint8_t best = DEFAULT_COST;
+    for (int32_t i = 1; i <= n1; ++i) {
+        const uint8_t p = pair(secondSymbol(1), firstSymbol(i));
+        if (p < best) {
+            D[i][1] = D[i - 1][1] + DEFAULT_COST - best;
+            best = p;
+        } else {
+            D[i][1] = D[i - 1][1] + gap(firstSymbol(i));
+        }
+    }
+}
+
+void interior() {
     for (int32_t i = 2; i <= n1; ++i) {
-        const uint8_t a = firstString[i - 1];
         for (int32_t j = 2; j <= n2; ++j) {
-            const uint8_t b = secondString[j - 1];
-            d[i][j] = minOfThree(d[i - 1][j - 1] + pairCost(a, b), d[i][j - 1] + gapCost(b),
-                                 d[i - 1][j] + gapCost(a));
+            D[i][j] = minOfThree(D[i - 1][j - 1] + pair(firstSymbol(i), secondSymbol(j)),
+                                 D[i][j - 1] + gap(secondSymbol(j)),
+                                 D[i - 1][j] + gap(firstSymbol(i)));
         }
     }
 }
@@ -55,9 +56,10 @@ void fillInterior() {
 }  // namespace
 
 int32_t solveFullTable() {
-    fillBorder();
-    fillInterior();
-    return table[n1][n2];
+    if (n1 >= 1) firstRowPass();
+    if (n2 >= 1) firstColumnPass();
+    interior();
+    return D[n1][n2];
 }
 
 }  // namespace align::oracle

@@ -5,12 +5,10 @@
 #include <random>
 
 #include "full_table.h"
-#include "solver/align_table.h"
+#include "solver/align_kernels.h"
 
 namespace align {
 namespace {
-
-constexpr KernelKind KERNELS[] = {KernelKind::portable, KernelKind::sse41, KernelKind::avx2};
 
 struct RandomProblem {
     std::mt19937 rng;
@@ -62,40 +60,40 @@ TEST(RowKernels, AgreeWithTheFullTable) {
     for (int round = 0; round < 1500; ++round) {
         problem.make();
         const int32_t expected = oracle::solveFullTable();
-        for (KernelKind kind : KERNELS) {
-            if (!kernelAvailable(kind)) continue;
-            forceKernel(kind);
+        for (const KernelEntry& kernel : kernelRegistry()) {
+            if (!kernel.available()) continue;
+            forceKernel(kernel);
             fillBorder();
             fillInterior();
             ASSERT_EQ(resultCell(), expected)
-                << "round " << round << " kernel " << int(kind) << " n1 " << n1 << " n2 " << n2;
+                << "round " << round << " kernel " << kernel.name << " n1 " << n1 << " n2 " << n2;
             if (n1 >= 2) {
                 // The whole last row, not only its end.
                 for (int32_t j = 2; j <= n2; ++j) {
-                    ASSERT_EQ(lastRowCell(j), oracle::table[n1][j]) << round << " j " << j;
+                    ASSERT_EQ(lastRowCell(j), oracle::table[n1][j]) << round << " " << kernel.name << " j " << j;
                 }
             }
             ++checked;
         }
     }
-    forceKernel(selectedKernel());
+    resetKernelChoice();
     EXPECT_GT(checked, 1500);
 }
 
 TEST(RowKernels, LargestValues) {
     // Every cost 255 except pairs, which are 0 or 255: sums near 255 * 2046.
-    for (KernelKind kind : KERNELS) {
-        if (!kernelAvailable(kind)) continue;
+    for (const KernelEntry& kernel : kernelRegistry()) {
+        if (!kernel.available()) continue;
         setDefaultCosts();
         for (auto& g : costModel.gapCost) g = 255;
         for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;
         n1 = n2 = MAX_STRING_LENGTH;
         for (int32_t i = 0; i < n1; ++i) firstString[i] = secondString[i] = static_cast<uint8_t>('0' + i % 48);
         const int32_t expected = oracle::solveFullTable();
-        forceKernel(kind);
+        forceKernel(kernel);
         fillBorder();
         fillInterior();
-        EXPECT_EQ(resultCell(), expected) << int(kind);
+        EXPECT_EQ(resultCell(), expected) << kernel.name;
     }
 }
 

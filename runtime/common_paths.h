@@ -1,16 +1,14 @@
 // The reader's common cases, each decided inside the buffer without
-// consuming anything: the caller commits the position they give, or, when
-// they give NOT_HERE, runs the general steps from where it stood. Each gives
-// exactly the result and position of the general steps, which in these
-// cases make no refill.
+// consuming anything: the caller commits the place they give, or, when they
+// give nullptr, runs the general steps from where it stood. Each gives
+// exactly the result and place of the general steps, which in these cases
+// make no refill. `end` is the end of the buffer's valid bytes.
 #pragma once
 #include <cstdint>
 
 #include "reader_internal.h"
 
 namespace align {
-
-constexpr int32_t NOT_HERE = -1;
 
 // Nineteen decimal digits always fit 64 bits, so a token that short needs
 // no test before each step.
@@ -20,39 +18,38 @@ constexpr uint32_t DECIMAL_BASE = 10;
 // Blanks, then a token of at most MAX_PLAIN_DIGITS decimal digits and
 // nothing else, ended by a blank or a 26, with a value within `limit`: where
 // the token ends, and its value.
-[[gnu::always_inline]] inline int32_t plainDecimalEnd(const TextReader& in, int32_t pos, uint32_t limit,
-                                                      uint32_t& value) {
-    const uint8_t* const end = in.buffer + in.bufferEnd;
-    const uint8_t* at = in.buffer + pos;
+[[gnu::always_inline]] inline const uint8_t* plainDecimalEnd(const uint8_t* at, const uint8_t* end,
+                                                             uint32_t limit, uint32_t& value) {
     while (at < end && isBlank(*at)) ++at;
     const uint8_t* const start = at;
     uint64_t accumulated = 0;
-    for (; at < end; ++at) {
-        const uint32_t digit = static_cast<uint32_t>(*at) - '0';  // wraps below '0'
-        if (digit >= DECIMAL_BASE) break;
+    uint32_t digit = 0;
+    // The byte that ends the token is inside the buffer, or the token is not plain.
+    while (at < end && (digit = static_cast<uint32_t>(*at) - '0') < DECIMAL_BASE) {  // wraps below '0'
         accumulated = accumulated * DECIMAL_BASE + digit;
+        ++at;
     }
-    if (at == start || at == end || at - start > MAX_PLAIN_DIGITS || isTokenChar(*at) || accumulated > limit) {
-        return NOT_HERE;
+    if (at == end || at == start || isTokenChar(*at) || at - start > MAX_PLAIN_DIGITS || accumulated > limit) {
+        return nullptr;
     }
     value = static_cast<uint32_t>(accumulated);
-    return static_cast<int32_t>(at - in.buffer);
+    return at;
 }
 
 // The rest of the line and its line end (LF, CR, CR LF), or the 26 before
 // which finishLine stops, with the character after a CR inside the buffer
 // too: where finishLine would leave the stream.
-[[gnu::always_inline]] inline int32_t lineEndInBuffer(const TextReader& in, int32_t pos) {
-    for (const int32_t end = in.bufferEnd; pos < end; ++pos) {
-        const uint8_t c = in.buffer[pos];
-        if (c == LF) return pos + 1;
-        if (c == END_MARK) return pos;
+[[gnu::always_inline]] inline const uint8_t* lineEndInBuffer(const uint8_t* at, const uint8_t* end) {
+    for (; at < end; ++at) {
+        const uint8_t c = *at;
         if (c == CR) {
-            if (pos + 1 == end) return NOT_HERE;
-            return in.buffer[pos + 1] == LF ? pos + 2 : pos + 1;
+            if (at + 1 == end) return nullptr;
+            return at[1] == LF ? at + 2 : at + 1;
         }
+        if (c == LF) return at + 1;
+        if (c == END_MARK) return at;
     }
-    return NOT_HERE;
+    return nullptr;
 }
 
 }  // namespace align

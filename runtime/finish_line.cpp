@@ -6,9 +6,9 @@ namespace align {
 
 void finishLine(TextReader& in) {
     if (ioErrorCode != 0) return;
-    const int32_t end = lineEndInBuffer(in, in.bufferPos);
-    if (end != NOT_HERE) {
-        in.bufferPos = end;
+    const uint8_t* const end = lineEndInBuffer(in.buffer + in.bufferPos, in.buffer + in.bufferEnd);
+    if (end != nullptr) {
+        in.bufferPos = static_cast<int32_t>(end - in.buffer);
         return;
     }
     if (bufferEmpty(in)) refill(in);

@@ -52,9 +52,10 @@ void readSigned(TextReader& in, int32_t& dest) {
     dest = 0;
     if (ioErrorCode != 0) return;
     uint32_t plain = 0;
-    const int32_t end = plainDecimalEnd(in, in.bufferPos, SIGNED_DECIMAL_LIMIT, plain);
-    if (end != NOT_HERE) {
-        in.bufferPos = end;
+    const uint8_t* const end = plainDecimalEnd(in.buffer + in.bufferPos, in.buffer + in.bufferEnd,
+                                               SIGNED_DECIMAL_LIMIT, plain);
+    if (end != nullptr) {
+        in.bufferPos = static_cast<int32_t>(end - in.buffer);
         dest = static_cast<int32_t>(plain);
         return;
     }
@@ -64,9 +65,10 @@ void readSigned(TextReader& in, int32_t& dest) {
 void readUnsigned(TextReader& in, uint32_t& dest) {
     dest = 0;
     if (ioErrorCode != 0) return;
-    const int32_t end = plainDecimalEnd(in, in.bufferPos, UNSIGNED_LIMIT, dest);
-    if (end != NOT_HERE) {
-        in.bufferPos = end;
+    const uint8_t* const end = plainDecimalEnd(in.buffer + in.bufferPos, in.buffer + in.bufferEnd,
+                                               UNSIGNED_LIMIT, dest);
+    if (end != nullptr) {
+        in.bufferPos = static_cast<int32_t>(end - in.buffer);
         return;
     }
     readUnsignedToken(in, dest);

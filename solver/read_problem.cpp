@@ -7,6 +7,10 @@ namespace align {
 
 namespace {
 constexpr uint16_t NOT_A_SYMBOL = 201;
+constexpr int32_t GAP_OPENING = 1;   // the symbol
+constexpr int32_t PAIR_OPENING = 3;  // symbol, separator, symbol
+// Lines taken from the buffer at once; a 256-byte buffer holds fewer.
+constexpr int32_t LINE_BATCH = 64;
 }  // namespace
 
 // The reads and checks stand in this routine itself, so that a failure
@@ -14,6 +18,13 @@ constexpr uint16_t NOT_A_SYMBOL = 201;
 // no inline helper follows a check: the report's addresses are those just
 // after the checks' calls, and addr2line names the innermost inlined routine
 // there.
+//
+// The gap and pair lines that stand in the reader's buffer in their common
+// form are taken a batch at a time, and a string's symbols a run at a time;
+// whatever those steps decline is read by the single operations, from the
+// same place, with the same results. Every check that can fail is one of
+// the single operations' or a symbol check that both ways share, so a
+// failure is reported at the same address either way.
 void readProblem() {
     TextReader& in = standardInput();
     setDefaultCosts();
@@ -24,19 +35,29 @@ void readProblem() {
     const int16_t gapLines = static_cast<int16_t>(static_cast<uint16_t>(count & 0xFFFF));
     finishLine(in);
     stopOnIoError();
-    for (int32_t k = 1; k <= gapLines; ++k) {
-        uint8_t s = 0;
-        uint32_t cost = 0;
-        readChar(in, s);
-        stopOnIoError();
-        readUnsigned(in, cost);
-        stopOnIoError();
-        finishLine(in);
-        stopOnIoError();
-        if (!isSymbol(s)) {
-            failAtCheck(NOT_A_SYMBOL);
-        } else {
-            costModel.gapCost[symbolIndex(s)] = static_cast<uint8_t>(cost & 0xFF);
+    // Lines are read a batch at a time: as many as the buffer holds in their
+    // common form, or else one by the single operations.
+    uint8_t openings[LINE_BATCH * PAIR_OPENING];
+    uint32_t costs[LINE_BATCH];
+    for (int32_t k = 1, lines = 0; k <= gapLines; k += lines) {
+        const int32_t left = gapLines - k + 1;
+        lines = takeCharsNumberLines(in, openings, GAP_OPENING, costs, left < LINE_BATCH ? left : LINE_BATCH);
+        if (lines == 0) {
+            readChar(in, openings[0]);
+            stopOnIoError();
+            readUnsigned(in, costs[0]);
+            stopOnIoError();
+            finishLine(in);
+            stopOnIoError();
+            lines = 1;
+        }
+        for (int32_t line = 0; line < lines; ++line) {
+            const uint8_t s = openings[line];
+            if (!isSymbol(s)) {
+                failAtCheck(NOT_A_SYMBOL);
+            } else {
+                costModel.gapCost[symbolIndex(s)] = static_cast<uint8_t>(costs[line] & 0xFF);
+            }
         }
     }
 
@@ -45,27 +66,34 @@ void readProblem() {
     const int16_t pairLines = static_cast<int16_t>(static_cast<uint16_t>(count & 0xFFFF));
     finishLine(in);
     stopOnIoError();
-    for (int32_t k = 1; k <= pairLines; ++k) {
-        uint8_t a = 0;
-        uint8_t separator = 0;
-        uint8_t b = 0;
-        uint32_t cost = 0;
-        readChar(in, a);
-        stopOnIoError();
-        readChar(in, separator);
-        stopOnIoError();
-        readChar(in, b);
-        stopOnIoError();
-        readUnsigned(in, cost);
-        stopOnIoError();
-        finishLine(in);
-        stopOnIoError();
-        if (!isSymbol(a) || !isSymbol(b)) {
-            failAtCheck(NOT_A_SYMBOL);
-        } else {
-            const auto c = static_cast<uint8_t>(cost & 0xFF);
-            costModel.pairCost[symbolIndex(a)][symbolIndex(b)] = c;
-            costModel.pairCost[symbolIndex(b)][symbolIndex(a)] = c;
+    for (int32_t k = 1, lines = 0; k <= pairLines; k += lines) {
+        const int32_t left = pairLines - k + 1;
+        lines = takeCharsNumberLines(in, openings, PAIR_OPENING, costs, left < LINE_BATCH ? left : LINE_BATCH);
+        if (lines == 0) {
+            // The first symbol, the separator (any character, not used) and
+            // the second symbol.
+            readChar(in, openings[0]);
+            stopOnIoError();
+            readChar(in, openings[1]);
+            stopOnIoError();
+            readChar(in, openings[2]);
+            stopOnIoError();
+            readUnsigned(in, costs[0]);
+            stopOnIoError();
+            finishLine(in);
+            stopOnIoError();
+            lines = 1;
+        }
+        for (int32_t line = 0; line < lines; ++line) {
+            const uint8_t a = openings[line * PAIR_OPENING];
+            const uint8_t b = openings[line * PAIR_OPENING + 2];
+            if (!isSymbol(a) || !isSymbol(b)) {
+                failAtCheck(NOT_A_SYMBOL);
+            } else {
+                const auto c = static_cast<uint8_t>(costs[line] & 0xFF);
+                costModel.pairCost[symbolIndex(a)][symbolIndex(b)] = c;
+                costModel.pairCost[symbolIndex(b)][symbolIndex(a)] = c;
+            }
         }
     }
 
@@ -78,6 +106,11 @@ void readProblem() {
         int32_t length = 0;
         endedAtCr = false;
         for (;;) {
+            const int32_t run = takeCharRun(in, text + length, MAX_STRING_LENGTH - length, FIRST_SYMBOL, LAST_SYMBOL);
+            if (run > 0) {
+                length += run;
+                skipLf = false;  // only the line's first character may be the LF of a CR LF
+            }
             bool end = atEndOfInput(in);
             stopOnIoError();
             if (end) break;

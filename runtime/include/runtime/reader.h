@@ -26,12 +26,16 @@ TextReader& standardInput();
 // where it declines it consumes nothing, so the caller then reads the same
 // input with the operations above and gets the same results.
 //
-// `count` characters as readChar gives them, then a number as readUnsigned
-// gives it, then the line end as finishLine passes it: true when all of
-// that stands in the buffer and the number is a plain decimal token.
-bool takeCharsNumberLine(TextReader& in, uint8_t* chars, int32_t count, uint32_t& value);
+// Lines of `count` characters as readChar gives them, a number as
+// readUnsigned gives it and the line end as finishLine passes it, for as
+// long as each line stands in the buffer with a plain decimal number, at
+// most `maxLines`: gives how many were taken; line k's characters are at
+// chars[k * count], its number at values[k].
+[[gnu::noinline]] int32_t takeCharsNumberLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t* values,
+                                               int32_t maxLines);
 // The characters from `first` to `last` that come next, at most `capacity`:
 // as many as readChar would give one by one; gives their count.
-int32_t takeCharRun(TextReader& in, uint8_t* dest, int32_t capacity, uint8_t first, uint8_t last);
+[[gnu::noinline]] int32_t takeCharRun(TextReader& in, uint8_t* dest, int32_t capacity, uint8_t first,
+                                      uint8_t last);
 
 }  // namespace align

@@ -198,7 +198,10 @@ def resolve(tool, path, addresses):
     innermost inlined routine out; None where addr2line knows nothing."""
     if not addresses:
         return {}
-    run = subprocess.run([tool, "-a", "-f", "-C", "-i", "-e", path]
+    # Names come mangled and go through c++filt: the 32-bit mingw-w64
+    # addr2line's -C takes the leading underscore of a C++ name for the
+    # target's symbol prefix and then cannot demangle the rest.
+    run = subprocess.run([tool, "-a", "-f", "-i", "-e", path]
                          + ["0x%x" % a for a in addresses],
                          stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
     if run.returncode != 0:
@@ -217,7 +220,22 @@ def resolve(tool, path, addresses):
         if routine != "??" or known_line:
             frames[current].append((routine, where if known_line else None))
         i += 2
-    return {a: frames.get(a) or None for a in addresses}
+    routines = demangle(sorted({routine for found in frames.values() for routine, _ in found}))
+    return {a: [(routines[r], where) for r, where in frames[a]] if frames.get(a) else None
+            for a in addresses}
+
+
+def demangle(names):
+    """Gives each C++ symbol name its source form; the names as they are
+    where binutils' c++filt is not installed."""
+    if not shutil.which("c++filt"):
+        return {name: name for name in names}
+    run = subprocess.run(["c++filt"], input="\n".join(names) + "\n",
+                         stdout=subprocess.PIPE, text=True)
+    plain = run.stdout.splitlines()
+    if run.returncode != 0 or len(plain) != len(names):
+        return {name: name for name in names}
+    return dict(zip(names, plain))
 
 
 def describe(frames):

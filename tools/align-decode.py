@@ -296,6 +296,11 @@ def main(argv):
     except DecodeError as e:
         sys.stderr.write("align-decode: %s\n" % e)
         return 2
+    except BrokenPipeError:  # the reader of the output is gone (| head)
+        sys.stderr.close()
+        return 1
+    except KeyboardInterrupt:
+        return 130
     if unnamed:
         sys.stderr.write("align-decode: %d address%s not named: is %s the binary that wrote "
                          "the report?\n" % (unnamed, "" if unnamed == 1 else "es", args.program))

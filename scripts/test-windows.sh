@@ -24,5 +24,7 @@ for target in i686:win32 x86_64:win64; do
     --platform "$platform" --launcher wine --addr2line "$arch-w64-mingw32-addr2line" || status=1
   echo "== random statements against the model, Windows $arch under Wine"
   python3 tests/e2e/differential.py "build-$platform/align.exe" --launcher wine --count 200 || status=1
+  echo "== the report decoder on a report under Wine, and the ZIP, Windows $arch"
+  python3 tests/install/install_test.py windows "build-$platform" || status=1
 done
 exit $status

@@ -84,9 +84,10 @@ void readProblem() {
             stopOnIoError();
             lines = 1;
         }
-        for (int32_t line = 0; line < lines; ++line) {
-            const uint8_t a = openings[line * PAIR_OPENING];
-            const uint8_t b = openings[line * PAIR_OPENING + 2];
+        const uint8_t* opening = openings;
+        for (int32_t line = 0; line < lines; ++line, opening += PAIR_OPENING) {
+            const uint8_t a = opening[0];
+            const uint8_t b = opening[2];
             if (!isSymbol(a) || !isSymbol(b)) {
                 failAtCheck(NOT_A_SYMBOL);
             } else {

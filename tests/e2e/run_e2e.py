@@ -3,13 +3,14 @@
 exact stdout bytes and the exit status.
 
 usage: run_e2e.py PROGRAM [--probe FAULT_PROBE] [--platform linux|aarch64|win32|win64]
-                  [--launcher CMD] [--addr2line CMD] [--no-addr2line]
+                  [--backend bare|libc] [--launcher CMD] [--addr2line CMD] [--no-addr2line]
 
 Failure reports are checked for their structure (addresses masked), for the
 two equal addresses of the first lines, for the number of call-chain lines
 and, with addr2line, for the routines the addresses name. A build for
 another platform runs under a launcher (wine, qemu); where a case differs
-there, it says so under the platform's name, with the reason.
+there, it says so under the platform's name, with the reason, and where it
+differs on one Linux backend (bare: no C library; libc), under its name.
 """
 import argparse
 import os
@@ -112,6 +113,7 @@ def main():
     ap.add_argument("program")
     ap.add_argument("--probe")
     ap.add_argument("--platform", default="linux", choices=["linux", "aarch64", "win32", "win64"])
+    ap.add_argument("--backend", default="libc", choices=["bare", "libc"])
     ap.add_argument("--launcher", default="")
     ap.add_argument("--addr2line", default="addr2line")
     ap.add_argument("--no-addr2line", action="store_true")
@@ -124,7 +126,7 @@ def main():
     passed = failed = skipped = 0
     for binary, cases in suites:
         for case in cases:
-            difference = case.get(args.platform, {})
+            difference = dict(case.get(args.platform, {}), **case.get(args.backend, {}))
             if "skip" in difference:
                 skipped += 1
                 print("SKIP %s: %s" % (case["name"], difference["skip"]))

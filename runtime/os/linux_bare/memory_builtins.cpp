@@ -1,0 +1,44 @@
+// memcpy, memmove, memset and memcmp for the program without the C
+// library: the compiler calls them implicitly (copies of records, zeroed
+// arrays) and the runtime calls memcpy. Built freestanding and without
+// loop-pattern recognition, so these loops do not become calls to
+// themselves.
+#include <cstddef>
+#include <cstdint>
+
+extern "C" {
+
+void* memcpy(void* destination, const void* source, size_t count) {
+    auto* to = static_cast<uint8_t*>(destination);
+    const auto* from = static_cast<const uint8_t*>(source);
+    for (size_t i = 0; i < count; ++i) to[i] = from[i];
+    return destination;
+}
+
+void* memmove(void* destination, const void* source, size_t count) {
+    auto* to = static_cast<uint8_t*>(destination);
+    const auto* from = static_cast<const uint8_t*>(source);
+    if (to < from) {
+        for (size_t i = 0; i < count; ++i) to[i] = from[i];
+    } else {
+        for (size_t i = count; i > 0; --i) to[i - 1] = from[i - 1];
+    }
+    return destination;
+}
+
+void* memset(void* destination, int value, size_t count) {
+    auto* to = static_cast<uint8_t*>(destination);
+    for (size_t i = 0; i < count; ++i) to[i] = static_cast<uint8_t>(value);
+    return destination;
+}
+
+int memcmp(const void* first, const void* second, size_t count) {
+    const auto* a = static_cast<const uint8_t*>(first);
+    const auto* b = static_cast<const uint8_t*>(second);
+    for (size_t i = 0; i < count; ++i) {
+        if (a[i] != b[i]) return a[i] < b[i] ? -1 : 1;
+    }
+    return 0;
+}
+
+}  // extern "C"

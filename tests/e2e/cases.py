@@ -1,7 +1,9 @@
 """The end-to-end cases: stdin bytes, and the exact stdout bytes or the
 failure report expected, with the exit status. A case may carry, under a
 platform's name (aarch64, win32, win64), what differs there (under Wine or
-an emulator) and why, or why it cannot be set up there."""
+an emulator) and why, or why it cannot be set up there; under a Linux
+backend's name (bare, libc), the same for that backend."""
+import math
 
 EXAMPLE = b"2\r\nA 3\r\nB 7\r\n1\r\nA C 40\r\nABCA\r\nCAB\r\n"
 ANSWER = b"57\r\n"
@@ -51,14 +53,65 @@ PROGRAM_CASES = [
     dict(name="report on /dev/full", stdin=b"x5\r\n", stdout=b"", status=106, setup="dev-full"),
     dict(name="report on a closed stdout", stdin=b"x5\r\n", stdout=b"", status=106,
          setup="closed-stdout"),
+    dict(failure("report addresses the same from run to run", b"x5\r\n", 106), stable=True),
+]
+
+# Standard input a regular file, opened at some offset, with more data after
+# the statement: afterwards the shared offset is where reads of 256 bytes
+# leave it, however the program read the file.
+BLOCK = 256
+TAIL = b"the rest of the file, for whoever reads on\n" * 40
+LONG_STATEMENT = (b"20000\r\n" + b"A 3\r\nB 7\r\n" * 10000 + b"1\r\nA C 40\r\nABCA\r\nCAB\r\n")
+POSIX_ONLY = dict(win32=dict(skip="sets up a POSIX file offset"), win64=dict(skip="sets up a POSIX file offset"))
+
+
+def offset_after(start, stdin, taken):
+    """Where reads of 256 bytes leave a file read from `start` until the
+    reader has taken `taken` bytes of `stdin`."""
+    return start + min(len(stdin) + len(TAIL), BLOCK * math.ceil(taken / BLOCK))
+
+
+# (what, stdin, bytes the reader takes, the expected result, setup)
+OFFSET_RUNS = [
+    ("an answer", EXAMPLE, len(EXAMPLE), dict(stdout=ANSWER, status=0), None),
+    ("an answer after ten refills", LARGEST, len(LARGEST), dict(stdout=b"102455\r\n", status=0), None),
+    ("an answer past a 64 KiB block", LONG_STATEMENT, len(LONG_STATEMENT), dict(stdout=ANSWER, status=0),
+     None),
+    ("a 106", b"x5\r\n", 2, failure("", b"", 106), None),
+    ("a 201", b"0\r\n0\r\nAB\r\nab\r\n", 11, failure("", b"", 201), None),
+    ("a failed write", EXAMPLE, len(EXAMPLE), dict(stdout=b"", status=101), "dev-full"),
+]
+
+PROGRAM_CASES += [
+    dict(expected, name="stdin file at offset %d: %s" % (start, what), stdin=stdin, setup=setup,
+         stdin_file=dict(offset=start, tail=TAIL), offset_after=offset_after(start, stdin, taken), **POSIX_ONLY)
+    for start in (0, 1, 300)
+    for what, stdin, taken, expected, setup in OFFSET_RUNS
+]
+
+# Hostile environments: what whoever started the program may have set up.
+LIBC_PENDING = dict(libc=dict(skip="the libc-backed backend does not handle this yet"))
+HOSTILE = dict(POSIX_ONLY, **LIBC_PENDING)
+PROGRAM_CASES += [
+    dict(name="answer to a file at its size limit", stdin=EXAMPLE, stdout=b"", status=101,
+         setup="file-size-limit", **HOSTILE),
+    dict(name="report to a file at its size limit", stdin=b"x5\r\n", stdout=b"", status=106,
+         setup="file-size-limit", **HOSTILE),
+    dict(failure("stdin a reset connection", b"", 10054), setup="reset-connection", **HOSTILE),
+    dict(answer("stdin a non-blocking pipe", EXAMPLE, ANSWER), setup="nonblocking-stdin", **POSIX_ONLY),
+    dict(answer("stdout a full non-blocking pipe", EXAMPLE, ANSWER), setup="nonblocking-stdout", **POSIX_ONLY),
+] + [
+    dict(name="SIG%s sent by another process" % sig, stdin=b"", stdout=b"", status=-signum,
+         setup="kill-" + sig, **HOSTILE)
+    for sig, signum in (("SEGV", 11), ("BUS", 7), ("ILL", 4), ("FPE", 8))
 ]
 
 
-def probe(name, args, code, lines=None, routines=(), setup=None):
+def probe(name, args, code, lines=None, routines=(), setup=None, **extra):
     report = dict(code=code, routines=list(routines))
     if lines is not None:
         report["lines"] = lines
-    return dict(name=name, args=args, stdin=b"", status=code & 0xFF, report=report, setup=setup)
+    return dict(name=name, args=args, stdin=b"", status=code & 0xFF, report=report, setup=setup, **extra)
 
 
 PROBE_CASES = [
@@ -78,4 +131,14 @@ PROBE_CASES = [
          win64=dict(skip="Wine 8 ends a 64-bit process whose stack overflows before any filter runs")),
     probe("broken frame chain", ["broken-chain"], 106, 2, ["failHere", "breakChain", "main"]),
     probe("misaligned frame chain", ["misaligned-chain"], 106, 2, ["failHere", "breakChain", "main"]),
+    probe("fault addresses the same from run to run", ["null-write"], 216, 1, stable=True),
+] + [
+    probe("a fault after a read from a stdin file at offset %d" % start, ["read-then-null-write"], 216,
+          stdin_file=dict(offset=start, tail=TAIL), offset_after=offset_after(start, b"", 1), **POSIX_ONLY)
+    for start in (0, 1, 300)
+] + [
+    dict(probe("%s with the fault signals blocked at start" % what, [action], code, 1, [routine, "main"],
+               setup="faults-blocked"), **HOSTILE)
+    for what, action, code, routine in (("null write", "null-write", 216, "writeNull"),
+                                        ("illegal instruction", "illegal-instruction", 216, "trap"))
 ]

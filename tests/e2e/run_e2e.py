@@ -243,7 +243,7 @@ def main():
     ap.add_argument("program")
     ap.add_argument("--probe")
     ap.add_argument("--platform", default="linux", choices=["linux", "aarch64", "win32", "win64"])
-    ap.add_argument("--backend", default="libc", choices=["bare", "libc"])
+    ap.add_argument("--backend", choices=["bare", "libc"])
     ap.add_argument("--launcher", default="")
     ap.add_argument("--addr2line", default="addr2line")
     ap.add_argument("--no-addr2line", action="store_true")
@@ -256,7 +256,7 @@ def main():
     passed = failed = skipped = 0
     for binary, cases in suites:
         for case in cases:
-            difference = dict(case.get(args.platform, {}), **case.get(args.backend, {}))
+            difference = dict(case.get(args.platform, {}), **case.get(args.backend or "", {}))
             if "skip" in difference:
                 skipped += 1
                 print("SKIP %s: %s" % (case["name"], difference["skip"]))

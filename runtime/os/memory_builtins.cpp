@@ -1,6 +1,6 @@
-// memcpy, memmove, memset and memcmp for the program without the C
-// library: the compiler calls them implicitly (copies of records, zeroed
-// arrays) and the runtime calls memcpy. Built freestanding and without
+// memcpy, memmove, memset and memcmp for the programs without a C library
+// (the bare Linux one, the Windows one): the compiler calls them implicitly
+// (copies of records, zeroed arrays) and the runtime calls memcpy. Built freestanding and without
 // loop-pattern recognition, so these loops do not become calls to
 // themselves.
 #include <cstddef>

@@ -22,6 +22,26 @@ static double now(void) {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+/* FILE's bytes, for a pipe to give; exits when the file cannot be read. */
+static char* read_file(const char* path, long* size) {
+    FILE* f = fopen(path, "rb");
+    if (f == NULL) {
+        perror(path);
+        exit(1);
+    }
+    fseek(f, 0, SEEK_END);
+    *size = ftell(f);
+    rewind(f);
+    char* content = malloc((size_t)*size + 1);
+    size_t got = content != NULL ? fread(content, 1, (size_t)*size, f) : 0;
+    fclose(f);
+    if (content == NULL || got != (size_t)*size) {
+        perror(path);
+        exit(1);
+    }
+    return content;
+}
+
 static int compare(const void* a, const void* b) {
     double x = *(const double*)a, y = *(const double*)b;
     return (x > y) - (x < y);
@@ -32,10 +52,6 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s ROUNDS INPUT PROGRAM...\n", argv[0]);
         return 2;
     }
-    int rounds = atoi(argv[1]);
-    int programs = argc - 3;
-    double* times = calloc((size_t)rounds * programs, sizeof *times);
-    int devnull = open("/dev/null", O_WRONLY);
     signal(SIGPIPE, SIG_IGN); /* a program may stop reading before the end */
     const char* path = argv[2];
     int piped = strncmp(path, "pipe:", 5) == 0;
@@ -43,21 +59,12 @@ int main(int argc, char** argv) {
     long size = 0;
     if (piped) {
         path += 5;
-        FILE* f = fopen(path, "rb");
-        if (f == NULL) {
-            perror(path);
-            return 1;
-        }
-        fseek(f, 0, SEEK_END);
-        size = ftell(f);
-        rewind(f);
-        content = malloc((size_t)size + 1);
-        if (fread(content, 1, (size_t)size, f) != (size_t)size) {
-            perror(path);
-            return 1;
-        }
-        fclose(f);
+        content = read_file(path, &size);
     }
+    int rounds = atoi(argv[1]);
+    int programs = argc - 3;
+    double* times = calloc((size_t)rounds * programs, sizeof *times);
+    int devnull = open("/dev/null", O_WRONLY);
     for (int r = 0; r < rounds; ++r) {
         for (int p = 0; p < programs; ++p) {
             int feed[2] = {-1, -1};
@@ -65,7 +72,7 @@ int main(int argc, char** argv) {
             if (piped) {
                 if (pipe(feed) != 0) {
                     perror("pipe");
-                    return 1;
+                    exit(1);
                 }
                 input = feed[0];
             } else {

@@ -48,7 +48,7 @@ bool retryable(int fd, long result, int16_t events) {
 
 // The file type bits of a descriptor's mode; 0 when fstat fails.
 uint32_t fileType(int fd) {
-    alignas(8) uint8_t record[STAT_RECORD_BYTES];
+    alignas(8) uint8_t record[STAT_RECORD_BYTES]{};
     if (systemCall(Syscall::fstat, fd, pointerArgument(record)) != 0) return 0;
     uint32_t mode = 0;
     for (uint32_t i = 0; i < sizeof mode; ++i) {

@@ -58,7 +58,8 @@ inline long systemCall(Syscall number, long a = 0, long b = 0, long c = 0, long 
 #elif defined(__aarch64__)
 // The kernel takes the arguments in x0 to x5 and the number in x8.
 inline long systemCall(Syscall number, long a = 0, long b = 0, long c = 0, long d = 0, long e = 0) {
-    register long x8 __asm__("x8") = static_cast<long>(number);
+    const long callNumber = static_cast<long>(number);
+    register long x8 __asm__("x8") = callNumber;
     register long x0 __asm__("x0") = a;
     register long x1 __asm__("x1") = b;
     register long x2 __asm__("x2") = c;

@@ -7,6 +7,7 @@
 // image's static initialisers run, as a loader's start-up would run them.
 #include "bare_start.h"
 #include "elf_image.h"
+#include "no_library_calls.h"
 
 extern "C" {
 // The linker's bounds of the initialiser array.
@@ -18,7 +19,7 @@ namespace align {
 
 namespace {
 
-void relocateImage(uintptr_t slide) {
+ALIGN_NO_LIBRARY_CALLS void relocateImage(uintptr_t slide) {
     uintptr_t table = 0;
     uint64_t tableBytes = 0;
     uint64_t entryBytes = sizeof(elf::Relocation);
@@ -42,7 +43,7 @@ uintptr_t initialStackTop;
 
 }  // namespace align
 
-extern "C" void alignStartUp(uintptr_t* initialStack) {
+extern "C" ALIGN_NO_LIBRARY_CALLS void alignStartUp(uintptr_t* initialStack) {
     align::relocateImage(align::elf::loadSlide());
     align::initialStackTop = reinterpret_cast<uintptr_t>(initialStack);
     for (auto* initialiser = __init_array_start; initialiser != __init_array_end; ++initialiser) (*initialiser)();

@@ -52,21 +52,16 @@ if [[ "${HYPERFINE:-0}" == 1 ]]; then
 fi
 
 echo "== instructions of a whole run (callgrind); beside it, all but fillBorder and fillInterior"
+collected() {
+  valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p'
+}
 for input in empty largest many-lines; do
   for prog in "$out/floor-nolibc" "$align" "$align_libc"; do
-    valgrind --tool=callgrind --callgrind-out-file="$out/callgrind.out" "$prog" < "$input.txt" >/dev/null 2>/dev/null
-    callgrind_annotate --inclusive=yes "$out/callgrind.out" 2>/dev/null | python3 -c '
-import re, sys
-total = passes = 0
-for line in sys.stdin:
-    m = re.match(r"\s*([\d,]+) .*PROGRAM TOTALS", line)
-    if m:
-        total = int(m.group(1).replace(",", ""))
-    m = re.match(r"\s*([\d,]+) .*(fillBorder|fillInterior)\(\)", line)
-    if m:
-        passes += int(m.group(1).replace(",", ""))
-print("  %-16s %-28s %12s instructions, %12s outside the table passes" % (
-    sys.argv[1], sys.argv[2], format(total, ","), format(total - passes, ",")))' "$input.txt" "$(basename "$prog")"
+    total=$(collected "$prog" < "$input.txt")
+    passes=$(collected --toggle-collect='align::fillBorder()' --toggle-collect='align::fillInterior()' "$prog" \
+             < "$input.txt")
+    printf '  %-16s %-14s %12d instructions, %12d outside the table passes\n' \
+      "$input.txt" "$(basename "$prog")" "$total" "$((total - passes))"
   done
 done
 

@@ -92,7 +92,8 @@ constexpr ContextOffsets CONTEXT_OFFSETS{168, 120, 160};  // rip, rbp, rsp in th
 constexpr ContextOffsets CONTEXT_OFFSETS{440, 416, 432};  // pc, x29, sp in the sigcontext at 176
 #endif
 
-// fstat: the record's size and where its mode lies.
+// fstat: where the record's mode lies, and room for the record on either
+// processor (144 bytes on x86-64, 128 on AArch64).
 #if defined(__x86_64__)
 constexpr uint32_t STAT_MODE_OFFSET = 24;
 #elif defined(__aarch64__)

@@ -1,12 +1,15 @@
 /* Times whole runs of programs side by side: each round runs every program
  * once, in turn, on the same input file (stdin) with stdout on /dev/null,
  * and the wall time from spawn to reaping is kept. Prints each program's
- * median and its ratio to the first program's median.
+ * median and its ratio to the first program's median. With INPUT given as
+ * pipe:FILE, stdin is a pipe that this process fills with FILE's bytes.
  * usage: spawn_timer ROUNDS INPUT PROGRAM...                                */
 #include <fcntl.h>
+#include <signal.h>
 #include <spawn.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
@@ -19,6 +22,26 @@ static double now(void) {
     return t.tv_sec + t.tv_nsec * 1e-9;
 }
 
+/* FILE's bytes, for a pipe to give; exits when the file cannot be read. */
+static char* read_file(const char* path, long* size) {
+    FILE* f = fopen(path, "rb");
+    if (f == NULL) {
+        perror(path);
+        exit(1);
+    }
+    fseek(f, 0, SEEK_END);
+    *size = ftell(f);
+    rewind(f);
+    char* content = malloc((size_t)*size + 1);
+    size_t got = content != NULL ? fread(content, 1, (size_t)*size, f) : 0;
+    fclose(f);
+    if (content == NULL || got != (size_t)*size) {
+        perror(path);
+        exit(1);
+    }
+    return content;
+}
+
 static int compare(const void* a, const void* b) {
     double x = *(const double*)a, y = *(const double*)b;
     return (x > y) - (x < y);
@@ -29,17 +52,37 @@ int main(int argc, char** argv) {
         fprintf(stderr, "usage: %s ROUNDS INPUT PROGRAM...\n", argv[0]);
         return 2;
     }
+    signal(SIGPIPE, SIG_IGN); /* a program may stop reading before the end */
+    const char* path = argv[2];
+    int piped = strncmp(path, "pipe:", 5) == 0;
+    char* content = NULL;
+    long size = 0;
+    if (piped) {
+        path += 5;
+        content = read_file(path, &size);
+    }
     int rounds = atoi(argv[1]);
     int programs = argc - 3;
     double* times = calloc((size_t)rounds * programs, sizeof *times);
     int devnull = open("/dev/null", O_WRONLY);
     for (int r = 0; r < rounds; ++r) {
         for (int p = 0; p < programs; ++p) {
-            int input = open(argv[2], O_RDONLY);
+            int feed[2] = {-1, -1};
+            int input;
+            if (piped) {
+                if (pipe(feed) != 0) {
+                    perror("pipe");
+                    exit(1);
+                }
+                input = feed[0];
+            } else {
+                input = open(path, O_RDONLY);
+            }
             posix_spawn_file_actions_t actions;
             posix_spawn_file_actions_init(&actions);
             posix_spawn_file_actions_adddup2(&actions, input, 0);
             posix_spawn_file_actions_adddup2(&actions, devnull, 1);
+            if (piped) posix_spawn_file_actions_addclose(&actions, feed[1]);
             char* child[] = {argv[3 + p], NULL};
             pid_t pid;
             double start = now();
@@ -47,11 +90,21 @@ int main(int argc, char** argv) {
                 perror(argv[3 + p]);
                 return 1;
             }
+            if (piped) {
+                close(feed[0]);
+                input = -1;
+                for (long done = 0; done < size;) {
+                    ssize_t n = write(feed[1], content + done, (size_t)(size - done));
+                    if (n <= 0) break;  /* the program stopped reading */
+                    done += n;
+                }
+                close(feed[1]);
+            }
             int status;
             waitpid(pid, &status, 0);
             times[p * rounds + r] = now() - start;
             posix_spawn_file_actions_destroy(&actions);
-            close(input);
+            if (input >= 0) close(input);
         }
     }
     double first = 0;

@@ -7,7 +7,8 @@ root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 cd "$root"
 cmake --preset check >/dev/null
 echo "== clang-tidy"
-ls runtime/*.cpp runtime/os/posix.cpp runtime/os/linux_elf.cpp tests/scripted_backend/*.cpp solver/*.cpp \
+ls runtime/*.cpp runtime/os/posix.cpp runtime/os/linux_elf.cpp runtime/os/memory_builtins.cpp \
+  runtime/os/linux_bare/*.cpp tests/scripted_backend/*.cpp solver/*.cpp \
   | xargs -P "$(nproc)" -n 1 clang-tidy -p build-check --quiet 2>/dev/null | tee build-check/tidy.log
 # The Win32 backend, as the 64-bit mingw-w64 compiler would see it: its C++
 # library and Windows headers, with clang's own intrinsics.
@@ -18,7 +19,7 @@ if command -v x86_64-w64-mingw32-g++-win32 >/dev/null; then
   done < <(x86_64-w64-mingw32-g++-win32 -E -x c++ - -v < /dev/null 2>&1 \
            | sed -n '/#include <...> search starts here:/,/End of search list./p' \
            | grep '^ ' | sed 's/^ *//' | grep -vE '/include(-fixed)?$')
-  clang-tidy --quiet runtime/os/win32.cpp -- --target=x86_64-w64-mingw32 -std=c++20 -I. \
+  clang-tidy --quiet runtime/os/win32.cpp runtime/os/win32_entry.cpp -- --target=x86_64-w64-mingw32 -std=c++20 -I. -Iruntime/include \
     -DALIGN_IMAGE_BASE=0x400000 -nostdinc++ "${mingw_includes[@]}" \
     -isystem /usr/x86_64-w64-mingw32/include 2>/dev/null | tee -a build-check/tidy.log
 fi

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Builds the 32-bit and 64-bit Windows console programs with mingw-w64 and
-# runs the end-to-end suite on each under Wine, in a Wine prefix of its own
-# in a temporary folder. Fails when a case fails.
+# Builds the 32-bit and 64-bit Windows console programs with mingw-w64,
+# checks that each imports kernel32.dll alone (no C runtime DLL), and runs
+# the end-to-end suite on each under Wine, in a Wine prefix of its own in a
+# temporary folder. Fails when a check or a case fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/ensure-packages.sh"
@@ -19,6 +20,13 @@ for target in i686:win32 x86_64:win64; do
   platform="${target##*:}"
   cmake --preset "windows-$arch" >/dev/null
   cmake --build --preset "windows-$arch"
+  echo "== imports of build-$platform/align.exe"
+  imports="$("$arch-w64-mingw32-objdump" -p "build-$platform/align.exe" | sed -n 's/^\s*DLL Name: //p')"
+  echo "$imports"
+  if [[ "$imports" != "KERNEL32.dll" ]]; then
+    echo "FAIL: align.exe must import kernel32.dll alone"
+    status=1
+  fi
   echo "== end-to-end, Windows $arch under Wine"
   python3 tests/e2e/run_e2e.py "build-$platform/align.exe" --probe "build-$platform/tests/fault_probe.exe" \
     --platform "$platform" --launcher wine --addr2line "$arch-w64-mingw32-addr2line" || status=1

@@ -1,11 +1,10 @@
 // Test-only program on the runtime: fails at a chosen call depth or with a
 // chosen processor fault, so that the failure report and the fault filter
-// can be checked on a real process.
-#include <cstdlib>
-#include <cstring>
-
+// can be checked on a real process. It runs on the bare backend too, so it
+// parses its arguments itself, without the C library.
 #include "runtime/frame.h"
 #include "runtime/program.h"
+#include "runtime/reader.h"
 #include "runtime/stream_internal.h"
 
 namespace {
@@ -13,6 +12,21 @@ namespace {
 using namespace align;
 
 uint16_t probeCode = 106;
+
+bool sameText(const char* a, const char* b) {
+    while (*a != 0 && *a == *b) {
+        ++a;
+        ++b;
+    }
+    return *a == *b;
+}
+
+// A decimal number; stops at the first character that is not a digit.
+int decimal(const char* text) {
+    int value = 0;
+    for (; *text >= '0' && *text <= '9'; ++text) value = value * 10 + (*text - '0');
+    return value;
+}
 
 ALIGN_OWN_FRAME void failHere() {
     ioErrorCode = probeCode;
@@ -73,31 +87,72 @@ ALIGN_OWN_FRAME void breakChain(bool misaligned) {
     failHere();
 }
 
+enum class Action : uint8_t {
+    none,
+    fail,
+    nullWrite,
+    readThenNullWrite,
+    divideByZero,
+    illegalInstruction,
+    recurse,
+    brokenChain,
+    misalignedChain
+};
+
+// A table of pointers: on the bare backend the image must relocate itself
+// before these names can be read.
+struct NamedAction {
+    const char* name;
+    Action action;
+};
+const NamedAction ACTIONS[] = {
+    {"fail", Action::fail},
+    {"null-write", Action::nullWrite},
+    {"read-then-null-write", Action::readThenNullWrite},
+    {"divide-by-zero", Action::divideByZero},
+    {"illegal-instruction", Action::illegalInstruction},
+    {"recurse", Action::recurse},
+    {"broken-chain", Action::brokenChain},
+    {"misaligned-chain", Action::misalignedChain},
+};
+
+Action actionNamed(const char* name) {
+    for (const NamedAction& entry : ACTIONS) {
+        if (sameText(entry.name, name)) return entry.action;
+    }
+    return Action::none;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     startRuntime();
-    const char* what = argc > 1 ? argv[1] : "";
-    if (argc > 3) probeCode = static_cast<uint16_t>(std::atoi(argv[3]));
-    if (std::strcmp(what, "fail") == 0) {
-        int depth = argc > 2 ? std::atoi(argv[2]) : 0;
-        if (depth == 0) {
-            ioErrorCode = probeCode;
-            stopOnIoError();
+    if (argc > 3) probeCode = static_cast<uint16_t>(decimal(argv[3]));
+    switch (actionNamed(argc > 1 ? argv[1] : "")) {
+        case Action::none: break;
+        case Action::fail: {
+            const int depth = argc > 2 ? decimal(argv[2]) : 0;
+            if (depth == 0) {
+                ioErrorCode = probeCode;
+                stopOnIoError();
+            }
+            descend(depth);
+            break;
         }
-        descend(depth);
-    } else if (std::strcmp(what, "null-write") == 0) {
-        writeNull();
-    } else if (std::strcmp(what, "divide-by-zero") == 0) {
-        divide();
-    } else if (std::strcmp(what, "illegal-instruction") == 0) {
-        trap();
-    } else if (std::strcmp(what, "recurse") == 0) {
-        recurse(0);
-    } else if (std::strcmp(what, "broken-chain") == 0) {
-        breakChain(false);
-    } else if (std::strcmp(what, "misaligned-chain") == 0) {
-        breakChain(true);
+        case Action::nullWrite: writeNull(); break;
+        case Action::readThenNullWrite: {
+            // One character of standard input first: one refill.
+            uint8_t c = 0;
+            readChar(standardInput(), c);
+            stopOnIoError();
+            writeNull();
+            break;
+        }
+        case Action::divideByZero: divide(); break;
+        case Action::illegalInstruction: trap(); break;
+        case Action::recurse: recurse(0); break;
+        case Action::brokenChain: breakChain(false); break;
+        case Action::misalignedChain: breakChain(true); break;
     }
     endProgram();
 }

@@ -5,6 +5,7 @@
 #include <link.h>
 #include <ucontext.h>
 
+#include "linux_stack.h"
 #include "os.h"
 #include "posix_platform.h"
 
@@ -12,14 +13,6 @@
 extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifier)
 
 namespace align {
-
-namespace {
-
-// A larger or missing limit is taken as this much: the walk only needs a
-// floor below every frame the program can have.
-constexpr uint64_t UNLIMITED_STACK = uint64_t{1} << 30;
-
-}  // namespace
 
 FaultRegisters faultRegisters(const void* signalContext) {
     const mcontext_t& m = static_cast<const ucontext_t*>(signalContext)->uc_mcontext;
@@ -37,9 +30,7 @@ FaultRegisters faultRegisters(const void* signalContext) {
 }
 
 uintptr_t mainStackFloor(uintptr_t nearTop, uint64_t limitBytes) {
-    // Linux grows the main thread's stack on demand up to its limit.
-    const uintptr_t size = static_cast<uintptr_t>(limitBytes > UNLIMITED_STACK ? UNLIMITED_STACK : limitBytes);
-    return nearTop > size ? nearTop - size : 0;
+    return linuxMainStackFloor(nearTop, limitBytes);
 }
 
 uintptr_t osLinkAddress(uintptr_t runtimeAddress) {

@@ -1,19 +1,14 @@
 """The end-to-end cases: stdin bytes, and the exact stdout bytes or the
 failure report expected, with the exit status. A case may carry, under a
 platform's name (aarch64, win32, win64), what differs there (under Wine or
-an emulator) and why, or why it cannot be set up there."""
+an emulator) and why, or why it cannot be set up there; under a Linux
+backend's name (bare, libc), the same for that backend."""
+import math
 
 EXAMPLE = b"2\r\nA 3\r\nB 7\r\n1\r\nA C 40\r\nABCA\r\nCAB\r\n"
 ANSWER = b"57\r\n"
 ALL_GAPS_255 = b"48\n" + b"".join(bytes([s]) + b" 255\n" for s in range(48, 96))
 LARGEST = ALL_GAPS_255 + b"0\n" + b"A" * 1023 + b"\n" + b"B" * 1023 + b"\n"
-
-
-def posix_only(case):
-    """A setup that Windows has no counterpart of (signals, file-size limits,
-    descriptor flags, Unix sockets): not run under Wine."""
-    why = "a POSIX setup (%s) that Windows has no counterpart of" % case["setup"].partition(":")[0]
-    return dict(case, win32=dict(skip=why), win64=dict(skip=why))
 
 
 def answer(name, stdin, stdout, **extra):
@@ -58,37 +53,78 @@ PROGRAM_CASES = [
     dict(name="report on /dev/full", stdin=b"x5\r\n", stdout=b"", status=106, setup="dev-full"),
     dict(name="report on a closed stdout", stdin=b"x5\r\n", stdout=b"", status=106,
          setup="closed-stdout"),
-    # stdout a file at its size limit ("fsize:BYTES BEFORE,ROOM LEFT"): the
-    # write fails like any refused write; what the system accepted stays.
-    posix_only(dict(name="answer on a file at a size limit of 0", stdin=EXAMPLE, stdout=b"", status=101,
-                    setup="fsize:0,0")),
-    posix_only(dict(name="answer appended to a file at its limit", stdin=EXAMPLE, stdout=b"", status=101,
-                    setup="fsize:1000,0")),
-    posix_only(dict(name="answer cut by the limit", stdin=EXAMPLE, stdout=b"57", status=101,
-                    setup="fsize:1000,2")),
-    posix_only(dict(name="report on a file at a size limit of 0", stdin=b"x5\r\n", stdout=b"", status=106,
-                    setup="fsize:0,0")),
-    posix_only(dict(name="report appended to a file at its limit", stdin=b"x5\r\n", stdout=b"",
-                    status=106, setup="fsize:1000,0")),
-    posix_only(dict(name="report cut by the limit", stdin=b"x5\r\n", stdout=b"Runtime er", status=106,
-                    setup="fsize:1000,10")),
+    dict(failure("report addresses the same from run to run", b"x5\r\n", 106), stable=True),
+]
+
+# Standard input a regular file, opened at some offset, with more data after
+# the statement: afterwards the shared offset is where reads of 256 bytes
+# leave it, however the program read the file.
+BLOCK = 256
+TAIL = b"the rest of the file, for whoever reads on\n" * 40
+LONG_STATEMENT = (b"20000\r\n" + b"A 3\r\nB 7\r\n" * 10000 + b"1\r\nA C 40\r\nABCA\r\nCAB\r\n")
+POSIX_ONLY = dict(win32=dict(skip="a POSIX setup that Windows has no counterpart of"),
+                  win64=dict(skip="a POSIX setup that Windows has no counterpart of"))
+
+
+def offset_after(start, stdin, taken):
+    """Where reads of 256 bytes leave a file read from `start` until the
+    reader has taken `taken` bytes of `stdin`."""
+    return start + min(len(stdin) + len(TAIL), BLOCK * math.ceil(taken / BLOCK))
+
+
+# (what, stdin, bytes the reader takes, the expected result, setup)
+OFFSET_RUNS = [
+    ("an answer", EXAMPLE, len(EXAMPLE), dict(stdout=ANSWER, status=0), None),
+    ("an answer after ten refills", LARGEST, len(LARGEST), dict(stdout=b"102455\r\n", status=0), None),
+    ("an answer past a 64 KiB block", LONG_STATEMENT, len(LONG_STATEMENT), dict(stdout=ANSWER, status=0),
+     None),
+    ("a 106", b"x5\r\n", 2, failure("", b"", 106), None),
+    ("a 201", b"0\r\n0\r\nAB\r\nab\r\n", 11, failure("", b"", 201), None),
+    ("a failed write", EXAMPLE, len(EXAMPLE), dict(stdout=b"", status=101), "dev-full"),
+]
+
+PROGRAM_CASES += [
+    dict(expected, name="stdin file at offset %d: %s" % (start, what), stdin=stdin, setup=setup,
+         stdin_file=dict(offset=start, tail=TAIL), offset_after=offset_after(start, stdin, taken), **POSIX_ONLY)
+    for start in (0, 1, 300)
+    for what, stdin, taken, expected, setup in OFFSET_RUNS
+]
+
+# Hostile environments: what whoever started the program may have set up.
+HOSTILE = POSIX_ONLY
+PROGRAM_CASES += [
+    dict(name="answer to a file at its size limit", stdin=EXAMPLE, stdout=b"", status=101,
+         setup="file-size-limit", **HOSTILE),
+    dict(name="report to a file at its size limit", stdin=b"x5\r\n", stdout=b"", status=106,
+         setup="file-size-limit", **HOSTILE),
+    # An appended file at its limit ("appended-at-limit:BYTES BEFORE,ROOM
+    # LEFT"): what the system accepted of a refused write stays, nothing more.
+    dict(name="answer appended to a file at its limit", stdin=EXAMPLE, stdout=b"", status=101,
+         setup="appended-at-limit:1000,0", **HOSTILE),
+    dict(name="answer cut by the limit", stdin=EXAMPLE, stdout=b"57", status=101,
+         setup="appended-at-limit:1000,2", **HOSTILE),
+    dict(name="report appended to a file at its limit", stdin=b"x5\r\n", stdout=b"", status=106,
+         setup="appended-at-limit:1000,0", **HOSTILE),
+    dict(name="report cut by the limit", stdin=b"x5\r\n", stdout=b"Runtime er", status=106,
+         setup="appended-at-limit:1000,10", **HOSTILE),
     # A reset connection lost data: a failed read, not the end of input.
-    posix_only(failure("stdin a socket reset part-way", b"0\n0\nAB", 10054, setup="socket-reset")),
-    # Fault signals that another process sends are no faults of the program.
-    posix_only(dict(name="SIGSEGV sent while waiting", stdin=b"", stdout=b"", status=-11, setup="kill:SIGSEGV")),
-    posix_only(dict(name="SIGFPE sent while waiting", stdin=b"", stdout=b"", status=-8, setup="kill:SIGFPE")),
-    posix_only(answer("non-blocking stdin", EXAMPLE, ANSWER, setup="nonblocking-stdin")),
-    posix_only(answer("full non-blocking stdout", EXAMPLE, ANSWER, setup="nonblocking-full-stdout")),
-    posix_only(failure("report on a full non-blocking stdout", b"x5\r\n", 106,
-                       setup="nonblocking-full-stdout")),
+    dict(failure("stdin a reset connection", b"", 10054), setup="reset-connection", **HOSTILE),
+    dict(failure("stdin a socket pair reset part-way", b"0\n0\nAB", 10054), setup="socket-pair-reset",
+         **HOSTILE),
+    dict(answer("stdin a non-blocking pipe", EXAMPLE, ANSWER), setup="nonblocking-stdin", **POSIX_ONLY),
+    dict(answer("stdout a full non-blocking pipe", EXAMPLE, ANSWER), setup="nonblocking-stdout", **POSIX_ONLY),
+] + [
+    dict(name="SIG%s sent by another process" % sig, stdin=b"", stdout=b"", status=-signum,
+         setup="kill-" + sig, **HOSTILE)
+    for sig, signum in (("SEGV", 11), ("BUS", 7), ("ILL", 4), ("FPE", 8))
 ]
 
 
-def probe(name, args, code, lines=None, routines=(), setup=None):
+def probe(name, args, code, lines=None, routines=(), setup=None, **extra):
     report = dict(code=code, routines=list(routines))
     if lines is not None:
         report["lines"] = lines
-    return dict(name=name, args=args, stdin=b"", status=code & 0xFF, report=report, setup=setup)
+    return dict(name=name, args=args, stdin=b"", status=code & 0xFF, report=report, setup=setup, **extra)
 
 
 PROBE_CASES = [
@@ -108,10 +144,17 @@ PROBE_CASES = [
          win64=dict(skip="Wine 8 ends a 64-bit process whose stack overflows before any filter runs")),
     probe("broken frame chain", ["broken-chain"], 106, 2, ["failHere", "breakChain", "main"]),
     probe("misaligned frame chain", ["misaligned-chain"], 106, 2, ["failHere", "breakChain", "main"]),
-    # Started with the fault signals blocked: the filter unblocks them.
-    posix_only(probe("null write, fault signals blocked", ["null-write"], 216, 1, ["writeNull", "main"],
-                     setup="blocked-faults")),
-    posix_only(dict(probe("division by zero, fault signals blocked", ["divide-by-zero"], 200, 1,
-                          ["divide", "main"], setup="blocked-faults"),
-                    aarch64=dict(skip="integer division by zero gives 0 on AArch64, it does not trap"))),
+    probe("fault addresses the same from run to run", ["null-write"], 216, 1, stable=True),
+] + [
+    probe("a fault after a read from a stdin file at offset %d" % start, ["read-then-null-write"], 216,
+          stdin_file=dict(offset=start, tail=TAIL), offset_after=offset_after(start, b"", 1), **POSIX_ONLY)
+    for start in (0, 1, 300)
+] + [
+    dict(probe("%s with the fault signals blocked at start" % what, [action], code, 1, [routine, "main"],
+               setup="faults-blocked"), **HOSTILE, **extra)
+    for what, action, code, routine, extra in (
+        ("null write", "null-write", 216, "writeNull", {}),
+        ("illegal instruction", "illegal-instruction", 216, "trap", {}),
+        ("division by zero", "divide-by-zero", 200, "divide",
+         dict(aarch64=dict(skip="integer division by zero gives 0 on AArch64, it does not trap"))))
 ]

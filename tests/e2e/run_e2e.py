@@ -3,15 +3,17 @@
 exact stdout bytes and the exit status.
 
 usage: run_e2e.py PROGRAM [--probe FAULT_PROBE] [--platform linux|aarch64|win32|win64]
-                  [--launcher CMD] [--addr2line CMD] [--no-addr2line]
+                  [--backend bare|libc] [--launcher CMD] [--addr2line CMD] [--no-addr2line]
 
 Failure reports are checked for their structure (addresses masked), for the
 two equal addresses of the first lines, for the number of call-chain lines
 and, with addr2line, for the routines the addresses name. A build for
 another platform runs under a launcher (wine, qemu); where a case differs
-there, it says so under the platform's name, with the reason.
+there, it says so under the platform's name, with the reason, and where it
+differs on one Linux backend (bare: no C library; libc), under its name.
 """
 import argparse
+import fcntl
 import os
 import re
 import resource
@@ -22,6 +24,7 @@ import socket
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -34,104 +37,100 @@ REPORT = re.compile(
 
 
 FAULT_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGILL, signal.SIGFPE}
+SETTLE_SECONDS = 0.3  # for the program to start and block in its first read
 
 
-def wait_until_blocked(pid, timeout=10):
-    """Waits until the process sleeps (in its read of the empty stdin)."""
-    end = time.time() + timeout
-    while time.time() < end:
-        with open("/proc/%d/stat" % pid) as f:
-            if f.read().rsplit(")", 1)[1].split()[0] == "S":
-                return
-        time.sleep(0.02)
+def stdin_file(stdin, placement):
+    """A regular file holding `stdin` from offset placement["offset"] on,
+    with placement["tail"] after it, open at that offset."""
+    f = tempfile.TemporaryFile()
+    f.write(b"#" * placement["offset"] + stdin + placement.get("tail", b""))
+    f.flush()
+    os.lseek(f.fileno(), placement["offset"], os.SEEK_SET)
+    return f
 
 
-def run_posix(cmd, stdin, setup, timeout):
-    """The setups that only a POSIX system has; None for any other setup."""
-    kind, _, arg = setup.partition(":")
-    if kind == "fsize":
-        # stdout an appended file that holds `before` bytes, at a file-size
-        # limit `room` bytes above that; gives what the run added.
-        before, room = arg.split(",")
-        with tempfile.TemporaryFile() as f:
-            f.write(b"x" * int(before))
-            f.flush()
-            out = os.open("/proc/self/fd/%d" % f.fileno(), os.O_WRONLY | os.O_APPEND)
-            limit = int(before) + int(room)
-            try:
-                p = subprocess.run(cmd, input=stdin, stdout=out, timeout=timeout,
-                                   preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit)))
-            finally:
-                os.close(out)
-            f.seek(int(before))
-            return p.returncode, f.read()
-    if kind == "socket-reset":
-        # stdin a socket whose peer goes away with data of its own unread:
-        # the connection is reset, after the statement's first bytes.
-        ours, theirs = socket.socketpair()
-        theirs.sendall(b"unread")
-        ours.sendall(stdin)
-        p = subprocess.Popen(cmd, stdin=theirs.fileno(), stdout=subprocess.PIPE)
-        theirs.close()
-        time.sleep(0.1)
-        ours.close()
-        out = p.communicate(timeout=timeout)[0]
-        return p.returncode, out
-    if kind == "kill":
-        # A fault signal sent from outside while the program waits for input.
-        p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
-        wait_until_blocked(p.pid)
-        os.kill(p.pid, getattr(signal, arg))
-        out = p.communicate(timeout=timeout)[0]
-        return p.returncode, out
-    if kind == "blocked-faults":
-        p = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, timeout=timeout,
-                           preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_BLOCK, FAULT_SIGNALS))
-        return p.returncode, p.stdout
-    if kind == "nonblocking-stdin":
-        # The statement dribbles into a non-blocking pipe.
-        r, w = os.pipe()
-        os.set_blocking(r, False)
-        p = subprocess.Popen(cmd, stdin=r, stdout=subprocess.PIPE)
-        os.close(r)
-        for k in range(0, len(stdin), 7):
-            os.write(w, stdin[k:k + 7])
-            time.sleep(0.01)
-        os.close(w)
-        out = p.communicate(timeout=timeout)[0]
-        return p.returncode, out
-    if kind == "nonblocking-full-stdout":
-        # stdout a non-blocking pipe that is full when the program starts.
-        r, w = os.pipe()
-        os.set_blocking(w, False)
-        filled = 0
-        try:
-            while True:
-                filled += os.write(w, b"f" * 4096)
-        except BlockingIOError:
-            pass
-        p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=w)
-        os.close(w)
-        p.stdin.write(stdin)
-        p.stdin.close()
-        time.sleep(0.2)
-        data = b""
+def reset_connection():
+    """The client end of a loopback TCP connection that its peer has reset."""
+    with socket.socket() as listener:
+        listener.bind(("127.0.0.1", 0))
+        listener.listen(1)
+        client = socket.create_connection(listener.getsockname())
+        peer, _ = listener.accept()
+    peer.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, b"\x01\x00\x00\x00\x00\x00\x00\x00")
+    peer.close()  # with a zero linger time: a reset, not an orderly end
+    time.sleep(0.05)
+    return client
+
+
+def run_killed(cmd, sig, timeout):
+    """Starts cmd on an open pipe that gives nothing, sends it `sig` once it
+    waits there, and gives (status, stdout bytes)."""
+    p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=subprocess.PIPE)
+    time.sleep(SETTLE_SECONDS)
+    p.send_signal(sig)
+    out, _ = p.communicate(timeout=timeout)
+    return p.returncode, out
+
+
+def run_nonblocking_stdin(cmd, stdin, timeout):
+    """stdin a non-blocking pipe whose bytes come in two parts, late."""
+    r, w = os.pipe()
+    fcntl.fcntl(r, fcntl.F_SETFL, fcntl.fcntl(r, fcntl.F_GETFL) | os.O_NONBLOCK)
+    p = subprocess.Popen(cmd, stdin=r, stdout=subprocess.PIPE)
+    os.close(r)
+    half = len(stdin) // 2
+    for part in (stdin[:half], stdin[half:]):
+        time.sleep(SETTLE_SECONDS / 2)
+        os.write(w, part)
+    os.close(w)
+    out, _ = p.communicate(timeout=timeout)
+    return p.returncode, out
+
+
+def run_nonblocking_stdout(cmd, stdin, timeout):
+    """stdout a non-blocking pipe that is full when the program writes, and
+    drained a moment later; gives what came after the filler."""
+    r, w = os.pipe()
+    fcntl.fcntl(w, fcntl.F_SETFL, fcntl.fcntl(w, fcntl.F_GETFL) | os.O_NONBLOCK)
+    filled = 0
+    try:
         while True:
-            chunk = os.read(r, 65536)
-            if not chunk:
-                break
-            data += chunk
-        os.close(r)
-        p.wait(timeout=timeout)
-        return p.returncode, data[filled:]
-    return None
+            filled += os.write(w, b"f" * 4096)
+    except BlockingIOError:
+        pass
+    p = subprocess.Popen(cmd, stdin=subprocess.PIPE, stdout=w)
+    os.close(w)
+    p.stdin.write(stdin)
+    p.stdin.close()
+    time.sleep(SETTLE_SECONDS)
+    chunks = []
+    reader = threading.Thread(target=lambda: chunks.extend(iter(lambda: os.read(r, 65536), b"")))
+    reader.start()
+    p.wait(timeout=timeout)
+    reader.join(timeout)
+    os.close(r)
+    return p.returncode, b"".join(chunks)[filled:]
 
 
-def run(cmd, stdin, setup, timeout=30):
+def run(cmd, case, timeout=30):
+    """Runs cmd as the case sets it up; gives (status, stdout bytes, the
+    stdin file's offset afterwards or None)."""
+    stdin, setup = case.get("stdin", b""), case.get("setup")
+    if "stdin_file" in case:
+        # Only a plain stdout or /dev/full go with a stdin file.
+        full = open("/dev/full", "wb") if setup == "dev-full" else None
+        with stdin_file(stdin, case["stdin_file"]) as f:
+            p = subprocess.run(cmd, stdin=f, stdout=full or subprocess.PIPE, timeout=timeout)
+            offset = os.lseek(f.fileno(), 0, os.SEEK_CUR)
+        if full:
+            full.close()
+        return p.returncode, p.stdout or b"", offset
+    return run_stream(cmd, stdin, setup, timeout) + (None,)
+
+
+def run_stream(cmd, stdin, setup, timeout):
     """Runs cmd with `stdin` bytes; gives (status, stdout bytes)."""
-    posix = run_posix(cmd, stdin, setup, timeout) if setup else None
-    if posix is not None:
-        return posix
     if setup == "pty":
         import pty
         master, slave = pty.openpty()
@@ -170,6 +169,56 @@ def run(cmd, stdin, setup, timeout=30):
         with open("/dev/full", "wb") as full:
             p = subprocess.run(cmd, input=stdin, stdout=full, timeout=timeout)
         return p.returncode, b""
+    if setup == "file-size-limit":
+        # stdout a regular file that may not grow at all (ulimit -f 0).
+        with tempfile.TemporaryFile() as f:
+            p = subprocess.run(cmd, input=stdin, stdout=f, timeout=timeout,
+                               preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE, (0, 0)))
+            f.seek(0)
+            return p.returncode, f.read()
+    if setup and setup.startswith("appended-at-limit:"):
+        # stdout a file that holds BEFORE bytes, opened for appending, with
+        # a file-size limit ROOM bytes above that; gives what the run added.
+        before, room = (int(n) for n in setup.partition(":")[2].split(","))
+        with tempfile.TemporaryFile() as f:
+            f.write(b"x" * before)
+            f.flush()
+            out = os.open("/proc/self/fd/%d" % f.fileno(), os.O_WRONLY | os.O_APPEND)
+            try:
+                p = subprocess.run(cmd, input=stdin, stdout=out, timeout=timeout,
+                                   preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_FSIZE,
+                                                                         (before + room, before + room)))
+            finally:
+                os.close(out)
+            f.seek(before)
+            return p.returncode, f.read()
+    if setup == "socket-pair-reset":
+        # stdin a Unix socket whose peer goes away with data of its own
+        # unread: the connection is reset after the statement's first bytes.
+        ours, theirs = socket.socketpair()
+        theirs.sendall(b"unread")
+        ours.sendall(stdin)
+        p = subprocess.Popen(cmd, stdin=theirs.fileno(), stdout=subprocess.PIPE)
+        theirs.close()
+        time.sleep(SETTLE_SECONDS / 3)
+        ours.close()
+        out, _ = p.communicate(timeout=timeout)
+        return p.returncode, out
+    if setup == "faults-blocked":
+        # Started with the fault signals blocked: the mask survives exec.
+        p = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, timeout=timeout,
+                           preexec_fn=lambda: signal.pthread_sigmask(signal.SIG_BLOCK, FAULT_SIGNALS))
+        return p.returncode, p.stdout
+    if setup == "reset-connection":
+        with reset_connection() as client:
+            p = subprocess.run(cmd, stdin=client.fileno(), stdout=subprocess.PIPE, timeout=timeout)
+        return p.returncode, p.stdout
+    if setup and setup.startswith("kill-"):
+        return run_killed(cmd, getattr(signal, "SIG" + setup[len("kill-"):]), timeout)
+    if setup == "nonblocking-stdin":
+        return run_nonblocking_stdin(cmd, stdin, timeout)
+    if setup == "nonblocking-stdout":
+        return run_nonblocking_stdout(cmd, stdin, timeout)
     p = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, timeout=timeout)
     return p.returncode, p.stdout
 
@@ -182,10 +231,18 @@ def routine(addr2line, binary, address):
 
 def check(case, binary, cmd, addr2line):
     """Gives a list of problems; empty when the case passes."""
-    status, out = run(cmd + case.get("args", []), case.get("stdin", b""), case.get("setup"))
+    status, out, offset = run(cmd + case.get("args", []), case)
     problems = []
     if status != case["status"]:
         problems.append("exit status %d, expected %d" % (status, case["status"]))
+    if "offset_after" in case and offset != case["offset_after"]:
+        problems.append("stdin offset %d after the run, expected %d" % (offset, case["offset_after"]))
+    if case.get("stable"):
+        # Report addresses are link-time addresses: the same in a second
+        # run, wherever address-space randomisation put the image.
+        _, again, _ = run(cmd + case.get("args", []), case)
+        if again != out:
+            problems.append("a second run wrote %r" % again[:200])
     if "stdout" in case:
         if out != case["stdout"]:
             problems.append("stdout %r, expected %r" % (out[:200], case["stdout"][:200]))
@@ -214,6 +271,7 @@ def main():
     ap.add_argument("program")
     ap.add_argument("--probe")
     ap.add_argument("--platform", default="linux", choices=["linux", "aarch64", "win32", "win64"])
+    ap.add_argument("--backend", choices=["bare", "libc"])
     ap.add_argument("--launcher", default="")
     ap.add_argument("--addr2line", default="addr2line")
     ap.add_argument("--no-addr2line", action="store_true")
@@ -226,7 +284,7 @@ def main():
     passed = failed = skipped = 0
     for binary, cases in suites:
         for case in cases:
-            difference = case.get(args.platform, {})
+            difference = dict(case.get(args.platform, {}), **case.get(args.backend or "", {}))
             if "skip" in difference:
                 skipped += 1
                 print("SKIP %s: %s" % (case["name"], difference["skip"]))

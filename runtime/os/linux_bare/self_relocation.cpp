@@ -1,0 +1,50 @@
+// The start-up's first step: the image relocates itself. A static
+// position-independent executable has no loader to fill in its absolute
+// addresses (pointers in data, the GOT), so before any such word is used
+// every R_*_RELATIVE entry of its RELA table gets the load slide added.
+// Built without link-time optimisation and without calls to the memory
+// builtins, so that nothing here needs a relocation itself. Then the
+// image's static initialisers run, as a loader's start-up would run them.
+#include "bare_start.h"
+#include "elf_image.h"
+#include "no_library_calls.h"
+
+extern "C" {
+// The linker's bounds of the initialiser array.
+__attribute__((visibility("hidden"))) extern void (*const __init_array_start[])();  // NOLINT(bugprone-reserved-identifier)
+__attribute__((visibility("hidden"))) extern void (*const __init_array_end[])();  // NOLINT(bugprone-reserved-identifier)
+}
+
+namespace align {
+
+namespace {
+
+ALIGN_NO_LIBRARY_CALLS void relocateImage(uintptr_t slide) {
+    uintptr_t table = 0;
+    uint64_t tableBytes = 0;
+    uint64_t entryBytes = sizeof(elf::Relocation);
+    for (const elf::DynamicEntry* entry = _DYNAMIC; entry->tag != elf::DYNAMIC_END; ++entry) {
+        if (entry->tag == elf::DYNAMIC_RELA) table = slide + entry->value;
+        if (entry->tag == elf::DYNAMIC_RELA_SIZE) tableBytes = entry->value;
+        if (entry->tag == elf::DYNAMIC_RELA_ENTRY) entryBytes = entry->value;
+    }
+    if (table == 0) return;
+    for (uint64_t at = 0; at + entryBytes <= tableBytes; at += entryBytes) {
+        const auto* relocation = reinterpret_cast<const elf::Relocation*>(table + at);  // NOLINT(performance-no-int-to-ptr)
+        if (static_cast<uint32_t>(relocation->info) != elf::RELOCATION_RELATIVE) continue;
+        *reinterpret_cast<uintptr_t*>(slide + relocation->offset) =  // NOLINT(performance-no-int-to-ptr)
+            slide + static_cast<uintptr_t>(relocation->addend);
+    }
+}
+
+}  // namespace
+
+uintptr_t initialStackTop;
+
+}  // namespace align
+
+extern "C" ALIGN_NO_LIBRARY_CALLS void alignStartUp(uintptr_t* initialStack) {
+    align::relocateImage(align::elf::loadSlide());
+    align::initialStackTop = reinterpret_cast<uintptr_t>(initialStack);
+    for (auto* initialiser = __init_array_start; initialiser != __init_array_end; ++initialiser) (*initialiser)();
+}

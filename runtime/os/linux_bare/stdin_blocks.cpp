@@ -1,0 +1,61 @@
+#include "stdin_blocks.h"
+
+#include "linux_abi.h"
+#include "linux_syscalls.h"
+
+namespace align {
+
+namespace {
+
+using namespace linux_kernel;
+
+constexpr int32_t FILE_BLOCK_SIZE = 64 * 1024;
+
+bool inBlocks;
+alignas(64) uint8_t block[FILE_BLOCK_SIZE];
+int32_t blockPos;  // the next byte to give: the caller's place in the file
+int32_t blockEnd;  // bytes read from the file into the block
+
+// Moves what is left to the block's front and reads on behind it. A read
+// that fails after bytes were left keeps them: they are given first, and
+// the failure comes again with the next read.
+long topUp() {
+    const int32_t left = blockEnd - blockPos;
+    for (int32_t i = 0; i < left; ++i) block[i] = block[blockPos + i];
+    blockPos = 0;
+    blockEnd = left;
+    const long n = systemCall(Syscall::read, STDIN_FD, pointerArgument(block + left), FILE_BLOCK_SIZE - left);
+    if (n > 0) blockEnd += static_cast<int32_t>(n);
+    return left > 0 ? 0 : n;
+}
+
+}  // namespace
+
+void readStdinInBlocks() { inBlocks = true; }
+
+bool stdinReadsInBlocks() { return inBlocks; }
+
+long readStdinFromBlocks(uint8_t* buffer, int32_t size) {
+    // A regular file gives all it has up to the count asked, so with fewer
+    // than `size` bytes left in the block the file is asked again, as a
+    // read of `size` here would ask it: the file may have grown.
+    if (blockEnd - blockPos < size) {
+        const long status = topUp();
+        if (status < 0) return status;
+    }
+    const int32_t available = blockEnd - blockPos;
+    const int32_t count = available < size ? available : size;
+    for (int32_t i = 0; i < count; ++i) buffer[i] = block[blockPos + i];
+    blockPos += count;
+    return count;
+}
+
+void returnStdinReadAhead() {
+    const int32_t ahead = blockEnd - blockPos;
+    if (ahead == 0) return;
+    systemCall(Syscall::lseek, STDIN_FD, -static_cast<long>(ahead), SEEK_FROM_CURRENT);
+    blockPos = 0;
+    blockEnd = 0;
+}
+
+}  // namespace align

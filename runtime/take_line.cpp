@@ -44,12 +44,14 @@ int32_t takeCharsNumberLines(TextReader& in, uint8_t* chars, int32_t count, uint
     const uint8_t* const end = in.buffer + in.bufferEnd;
     const uint8_t* first = in.buffer + in.bufferPos;
     int32_t lines = 0;
-    // readChar takes the characters from the buffer as it stands only if
-    // they are all there, and the number read that follows refills an empty one.
-    for (; lines < maxLines && end - first > count; ++lines) {
+    for (; lines < maxLines; ++lines) {
         uint32_t number = 0;
         const uint8_t* next = end - first > count + USUAL_ROOM ? usualLineEnd(first + count, number) : nullptr;
         if (next == nullptr) {
+            // readChar takes the characters from the buffer as it stands
+            // only if they are all there, and the number read that follows
+            // refills an empty one.
+            if (end - first <= count) break;
             const uint8_t* const numberEnd = plainDecimalEnd(first + count, end, UNSIGNED_LIMIT, number);
             if (numberEnd == nullptr) break;
             next = lineEndInBuffer(numberEnd, end);

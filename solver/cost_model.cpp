@@ -1,5 +1,7 @@
 #include "cost_model.h"
 
+#include <cstring>
+
 namespace align {
 
 CostModel costModel;
@@ -8,13 +10,21 @@ uint8_t secondString[STRING_CAPACITY];
 int16_t n1;
 int16_t n2;
 
+namespace {
+constexpr int32_t WORD = 8;
+constexpr uint64_t DEFAULT_WORD = 0x0101010101010101ull * DEFAULT_COST;  // DEFAULT_COST in every byte
+static_assert(SYMBOL_COUNT % WORD == 0);
+}  // namespace
+
 void setDefaultCosts() {
+    // A word at a time: for a short statement the defaults are most of the
+    // run's own work.
     for (int32_t a = 0; a < SYMBOL_COUNT; ++a) {
-        for (int32_t b = 0; b < SYMBOL_COUNT; ++b) {
-            costModel.pairCost[a][b] = a == b ? 0 : DEFAULT_COST;
-        }
-        costModel.gapCost[a] = DEFAULT_COST;
+        uint8_t* row = costModel.pairCost[a];
+        for (int32_t b = 0; b < SYMBOL_COUNT; b += WORD) std::memcpy(row + b, &DEFAULT_WORD, WORD);
+        row[a] = 0;
     }
+    for (int32_t a = 0; a < SYMBOL_COUNT; a += WORD) std::memcpy(costModel.gapCost + a, &DEFAULT_WORD, WORD);
 }
 
 }  // namespace align

@@ -11,6 +11,7 @@
 
 #include "os.h"
 #include "posix_platform.h"
+#include "posix_rules.h"
 
 namespace align {
 
@@ -18,21 +19,34 @@ namespace {
 
 uint32_t lastError;
 
-uint32_t systemCode(int error) {
-    switch (error) {
-        case EBADF: return OS_INVALID_HANDLE;
-        case EACCES:
-        case EPERM:
-        case EISDIR: return OS_ACCESS_DENIED;
-        case ENOMEM: return OS_NOT_ENOUGH_MEMORY;
-        case EINVAL: return OS_INVALID_PARAMETER;
-        case EFAULT: return OS_BAD_ADDRESS;
-        case EPIPE: return OS_BROKEN_PIPE;
-        // Unlike a writer that has finished, a reset connection lost data.
-        case ECONNRESET: return OS_CONNECTION_RESET;
-        default: return OS_GENERAL_FAILURE;
-    }
-}
+// The C library's numbers for the rules of posix_rules.h.
+struct LibcNumbers {
+    static constexpr long BAD_DESCRIPTOR = EBADF;
+    static constexpr long ACCESS = EACCES;
+    static constexpr long NOT_PERMITTED = EPERM;
+    static constexpr long IS_DIRECTORY = EISDIR;
+    static constexpr long NO_MEMORY = ENOMEM;
+    static constexpr long INVALID = EINVAL;
+    static constexpr long BAD_ADDRESS = EFAULT;
+    static constexpr long BROKEN_PIPE = EPIPE;
+    static constexpr long CONNECTION_RESET = ECONNRESET;
+    static constexpr int SEGMENTATION = SIGSEGV;
+    static constexpr int BUS = SIGBUS;
+    static constexpr int ILLEGAL = SIGILL;
+    static constexpr int ARITHMETIC = SIGFPE;
+    static constexpr long ILL_PRIVILEGED_OPCODE = ILL_PRVOPC;
+    static constexpr long ILL_PRIVILEGED_REGISTER = ILL_PRVREG;
+    static constexpr long FPE_INT_DIVIDE = FPE_INTDIV;
+    static constexpr long FPE_INT_OVERFLOW = FPE_INTOVF;
+    static constexpr long FPE_FLOAT_DIVIDE = FPE_FLTDIV;
+    static constexpr long FPE_FLOAT_OVERFLOW = FPE_FLTOVF;
+    static constexpr long FPE_FLOAT_UNDERFLOW = FPE_FLTUND;
+    static constexpr long FPE_FLOAT_INEXACT = FPE_FLTRES;
+    static constexpr long FPE_FLOAT_INVALID = FPE_FLTINV;
+    static constexpr long FPE_SUBSCRIPT = FPE_FLTSUB;
+};
+
+uint32_t systemCode(int error) { return systemCodeOf<LibcNumbers>(error); }
 
 // A descriptor left non-blocking by whoever started us still gets blocking
 // behaviour: wait until it is ready, then try again.
@@ -47,53 +61,15 @@ bool retryable(int fd, short events) {
 }
 
 constexpr int FAULT_SIGNALS[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
-constexpr uintptr_t NEAR_STACK_POINTER = uintptr_t{64} * 1024;
 
 FaultFilter installedFilter;
 uintptr_t stackFloor;  // the stack's top at start-up less its size limit
 alignas(16) uint8_t alternateStack[64 * 1024];
 
-FaultCause classify(int sig, const siginfo_t* info, uintptr_t sp) {
-    switch (sig) {
-        case SIGSEGV: {
-            // A fault right at the stack pointer is the stack running into
-            // its guard area.
-            uintptr_t a = reinterpret_cast<uintptr_t>(info->si_addr);
-            if (a + NEAR_STACK_POINTER >= sp && a <= sp + NEAR_STACK_POINTER) {
-                return FaultCause::stackOverflow;
-            }
-            return FaultCause::accessViolation;
-        }
-        case SIGBUS: return FaultCause::accessViolation;
-        case SIGILL:
-            if (info->si_code == ILL_PRVOPC || info->si_code == ILL_PRVREG) {
-                return FaultCause::privilegedInstruction;
-            }
-            return FaultCause::illegalInstruction;
-        case SIGFPE:
-            switch (info->si_code) {
-                case FPE_INTDIV: return FaultCause::intDivideByZero;
-                case FPE_INTOVF: return FaultCause::intOverflow;
-                case FPE_FLTDIV: return FaultCause::floatDivideByZero;
-                case FPE_FLTOVF: return FaultCause::floatOverflow;
-                case FPE_FLTUND: return FaultCause::floatUnderflow;
-                case FPE_FLTRES: return FaultCause::floatInexact;
-                case FPE_FLTINV: return FaultCause::floatInvalid;
-                case FPE_FLTSUB: return FaultCause::boundsExceeded;
-                default: return FaultCause::otherError;
-            }
-        default: return FaultCause::otherError;
-    }
-}
-
-// A signal that another process sent (kill, sigqueue, tgkill) carries a
-// user si_code, zero or below; the kernel's own codes are above zero.
-bool sentByProcess(const siginfo_t* info) { return info->si_code <= 0; }
-
 void onFault(int sig, siginfo_t* info, void* context) {
     const FaultRegisters registers = faultRegisters(context);
     FaultFilter filter = installedFilter;
-    if (sentByProcess(info)) {
+    if (sentByProcess(info->si_code)) {
         // No instruction of ours faulted: end the way any program ends on
         // this signal, with no report. SA_NODEFER leaves it unblocked here.
         signal(sig, SIG_DFL);
@@ -104,7 +80,9 @@ void onFault(int sig, siginfo_t* info, void* context) {
         signal(sig, SIG_DFL);
         return;  // the fault recurs and ends the process the default way
     }
-    filter(Fault{classify(sig, info, registers.stack), registers.pc, registers.frame});
+    const auto address = reinterpret_cast<uintptr_t>(info->si_addr);
+    const FaultCause cause = faultCauseOf<LibcNumbers>(sig, info->si_code, address, registers.stack);
+    filter(Fault{cause, registers.pc, registers.frame});
 }
 
 void installHandlers() {

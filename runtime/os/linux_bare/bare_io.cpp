@@ -7,6 +7,7 @@
 #include "linux_abi.h"
 #include "linux_syscalls.h"
 #include "os.h"
+#include "posix_rules.h"
 #include "stdin_blocks.h"
 
 namespace align {
@@ -17,20 +18,7 @@ using namespace linux_kernel;
 
 uint32_t lastError;
 
-uint32_t systemCode(long error) {
-    switch (error) {
-        case E_BADF: return OS_INVALID_HANDLE;
-        case E_ACCES:
-        case E_PERM:
-        case E_ISDIR: return OS_ACCESS_DENIED;
-        case E_NOMEM: return OS_NOT_ENOUGH_MEMORY;
-        case E_INVAL: return OS_INVALID_PARAMETER;
-        case E_FAULT: return OS_BAD_ADDRESS;
-        case E_PIPE: return OS_BROKEN_PIPE;
-        case E_CONNRESET: return OS_CONNECTION_RESET;
-        default: return OS_GENERAL_FAILURE;
-    }
-}
+uint32_t systemCode(long error) { return systemCodeOf<KernelNumbers>(error); }
 
 // A descriptor left non-blocking by whoever started us still gets blocking
 // behaviour: wait until it is ready, then try again. `result` is a failed

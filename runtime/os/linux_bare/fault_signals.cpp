@@ -9,6 +9,7 @@
 #include "linux_abi.h"
 #include "linux_syscalls.h"
 #include "os.h"
+#include "posix_rules.h"
 #include "stdin_blocks.h"
 
 namespace align {
@@ -18,7 +19,6 @@ namespace {
 using namespace linux_kernel;
 
 constexpr int FAULT_SIGNALS[] = {SIG_SEGV, SIG_BUS, SIG_ILL, SIG_FPE};
-constexpr uintptr_t NEAR_STACK_POINTER = uintptr_t{64} * 1024;
 constexpr uint64_t HANDLER_FLAGS = SA_SIGINFO_FLAG | SA_ONSTACK_FLAG | SA_RESTORER_FLAG | SA_NODEFER_FLAG;
 
 FaultFilter installedFilter;
@@ -26,37 +26,6 @@ alignas(16) uint8_t alternateStack[64 * 1024];
 
 uintptr_t contextWord(const void* context, uint32_t offset) {
     return *reinterpret_cast<const uintptr_t*>(static_cast<const uint8_t*>(context) + offset);
-}
-
-FaultCause classify(int sig, const KernelSigInfo& info, uintptr_t sp) {
-    switch (sig) {
-        case SIG_SEGV: {
-            // A fault right at the stack pointer is the stack running into
-            // its guard area.
-            const uintptr_t a = info.faultAddress;
-            if (a + NEAR_STACK_POINTER >= sp && a <= sp + NEAR_STACK_POINTER) return FaultCause::stackOverflow;
-            return FaultCause::accessViolation;
-        }
-        case SIG_BUS: return FaultCause::accessViolation;
-        case SIG_ILL:
-            if (info.code == ILL_PRIVILEGED_OPCODE || info.code == ILL_PRIVILEGED_REGISTER) {
-                return FaultCause::privilegedInstruction;
-            }
-            return FaultCause::illegalInstruction;
-        case SIG_FPE:
-            switch (info.code) {
-                case FPE_INT_DIVIDE: return FaultCause::intDivideByZero;
-                case FPE_INT_OVERFLOW: return FaultCause::intOverflow;
-                case FPE_FLOAT_DIVIDE: return FaultCause::floatDivideByZero;
-                case FPE_FLOAT_OVERFLOW: return FaultCause::floatOverflow;
-                case FPE_FLOAT_UNDERFLOW: return FaultCause::floatUnderflow;
-                case FPE_FLOAT_INEXACT: return FaultCause::floatInexact;
-                case FPE_FLOAT_INVALID: return FaultCause::floatInvalid;
-                case FPE_SUBSCRIPT: return FaultCause::boundsExceeded;
-                default: return FaultCause::otherError;
-            }
-        default: return FaultCause::otherError;
-    }
 }
 
 void setHandler(int sig, uintptr_t handler) {
@@ -70,7 +39,7 @@ void unblockSignals(uint64_t set) {
 
 void onFault(int sig, KernelSigInfo* info, void* context) {
     const FaultFilter filter = installedFilter;
-    if (info->code <= 0) {
+    if (sentByProcess(info->code)) {
         // Sent, not raised: end the way the signal ends any program.
         returnStdinReadAhead();
         setHandler(sig, HANDLER_DEFAULT);
@@ -83,8 +52,8 @@ void onFault(int sig, KernelSigInfo* info, void* context) {
         return;  // the fault recurs and ends the process the default way
     }
     const uintptr_t sp = contextWord(context, CONTEXT_OFFSETS.stack);
-    filter(Fault{classify(sig, *info, sp), contextWord(context, CONTEXT_OFFSETS.pc),
-                 contextWord(context, CONTEXT_OFFSETS.frame)});
+    const FaultCause cause = faultCauseOf<KernelNumbers>(sig, info->code, info->faultAddress, sp);
+    filter(Fault{cause, contextWord(context, CONTEXT_OFFSETS.pc), contextWord(context, CONTEXT_OFFSETS.frame)});
 }
 
 void installHandlers() {

@@ -79,6 +79,33 @@ constexpr int32_t FPE_FLOAT_INEXACT = 6;
 constexpr int32_t FPE_FLOAT_INVALID = 7;
 constexpr int32_t FPE_SUBSCRIPT = 8;
 
+// The kernel's numbers for the rules of posix_rules.h.
+struct KernelNumbers {
+    static constexpr long BAD_DESCRIPTOR = E_BADF;
+    static constexpr long ACCESS = E_ACCES;
+    static constexpr long NOT_PERMITTED = E_PERM;
+    static constexpr long IS_DIRECTORY = E_ISDIR;
+    static constexpr long NO_MEMORY = E_NOMEM;
+    static constexpr long INVALID = E_INVAL;
+    static constexpr long BAD_ADDRESS = E_FAULT;
+    static constexpr long BROKEN_PIPE = E_PIPE;
+    static constexpr long CONNECTION_RESET = E_CONNRESET;
+    static constexpr int SEGMENTATION = SIG_SEGV;
+    static constexpr int BUS = SIG_BUS;
+    static constexpr int ILLEGAL = SIG_ILL;
+    static constexpr int ARITHMETIC = SIG_FPE;
+    static constexpr long ILL_PRIVILEGED_OPCODE = linux_kernel::ILL_PRIVILEGED_OPCODE;
+    static constexpr long ILL_PRIVILEGED_REGISTER = linux_kernel::ILL_PRIVILEGED_REGISTER;
+    static constexpr long FPE_INT_DIVIDE = linux_kernel::FPE_INT_DIVIDE;
+    static constexpr long FPE_INT_OVERFLOW = linux_kernel::FPE_INT_OVERFLOW;
+    static constexpr long FPE_FLOAT_DIVIDE = linux_kernel::FPE_FLOAT_DIVIDE;
+    static constexpr long FPE_FLOAT_OVERFLOW = linux_kernel::FPE_FLOAT_OVERFLOW;
+    static constexpr long FPE_FLOAT_UNDERFLOW = linux_kernel::FPE_FLOAT_UNDERFLOW;
+    static constexpr long FPE_FLOAT_INEXACT = linux_kernel::FPE_FLOAT_INEXACT;
+    static constexpr long FPE_FLOAT_INVALID = linux_kernel::FPE_FLOAT_INVALID;
+    static constexpr long FPE_SUBSCRIPT = linux_kernel::FPE_SUBSCRIPT;
+};
+
 // Where the kernel's signal frame (ucontext) keeps the registers a fault
 // report needs, in bytes from its start.
 struct ContextOffsets {

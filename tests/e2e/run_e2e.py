@@ -232,6 +232,10 @@ def routine(addr2line, binary, address):
 def check(case, binary, cmd, addr2line):
     """Gives a list of problems; empty when the case passes."""
     status, out, offset = run(cmd + case.get("args", []), case)
+    if case.get("setup") == "pty" and out == b"" and cmd[0] == "wine":
+        # Wine, not the program: now and then its console drops all output
+        # to a pseudo-terminal (1 run in some hundreds). Once more.
+        status, out, offset = run(cmd + case.get("args", []), case)
     problems = []
     if status != case["status"]:
         problems.append("exit status %d, expected %d" % (status, case["status"]))

@@ -1,0 +1,132 @@
+// One interior row in sixteen 16-bit lanes, written once with the compiler's
+// generic vectors; each kernel file compiles it for its own instruction set
+// (AVX2: one register a step; SSE4.1, SSE2, NEON: two).
+//
+// A lane holds its values as differences from a 32-bit base of its own, so
+// that 16 bits suffice although R reaches -521,475. For row i the base of
+// lane k is R[i-1][e] + LANE_BASE_OFFSET, e the lane's last column: the
+// previous row's true value there, which the row reads first, so the step to
+// the new base is one subtraction a step.
+//
+// Why every value fits (R as in align_table.h, columns j >= 2, the padding
+// columns past n2 included: they are columns of gap cost 0):
+// 1. Interior rows do not rise: R[i][j] <= R[i][j-1] and R[i][j] <= R[i-1][j]
+//    (the prefix minimum, and its third term).
+// 2. Across a lane of w columns an interior row spans at most 510 (w - 1):
+//    D[i][j] - D[i][j+1] <= 255 (if D[i][j+1] comes diagonally, D[i][j] is at
+//    most D[i-1][j] + gapCost(a); horizontally it is not below D[i][j];
+//    vertically the difference is at most that of the row above, and row 1
+//    never decreases), and G grows by at most 255 a column. With w = 64
+//    (MAX_STEPS) that is 32,130. Row 1 spans at most 255 (w - 1) up and 4950
+//    down (its increments 100 - best exceed the gap cost at most at the 100
+//    strict drops of best, by 0 + 1 + ... + 99 in all).
+// 3. A row descends from the one above by at most 5460:
+//    R[i-1][j] - R[i][j] = D[i-1][j] - D[i][j] + gapCost(a), and
+//    D[i-1][j] - D[i][j] is at most 255 for i >= 3 (by the three moves, as in
+//    2, from column 1, which never decreases); for i = 2 the horizontal case
+//    adds what row 1's increments exceed the gap costs by (4950 in all) and
+//    the 255 by which its second cell may sit above the standing D[1][1].
+// So relative to the base, with the offset 16384: the previous row's values
+// lie in [-16384 - 4950, 15746], every diagonal term and minimum in
+// [-16384 - 5715, 16511], and nothing counts above that. Only lane 0's first
+// diagonal, R[i-1][1], can lie anywhere above; clamped to DIAG_LIMIT it
+// still loses to the column above, as the true value does. The 32-bit
+// carries are clamped to LANE_TOP the same way. So 16-bit arithmetic is
+// exact here for every valid input, and no lane needs a wider retry.
+#pragma once
+#include <cstddef>
+#include <cstring>
+
+#include "align_table.h"
+
+// The vectors never cross a call that is not inlined, so the ABI note that
+// targets without the wide registers would give does not apply. (GCC gives
+// it at the end of the including file, so it stays off there.)
+#pragma GCC diagnostic ignored "-Wpsabi"
+
+namespace align::lanes {
+
+constexpr int16_t LANE_BASE_OFFSET = 16384;
+constexpr int32_t MAX_PROFILE = 255;  // the highest profile value
+constexpr int32_t DIAG_LIMIT = LANE_TOP - MAX_PROFILE;
+
+using Lanes = int16_t __attribute__((vector_size(LANES * sizeof(int16_t))));
+using WideLanes = int32_t __attribute__((vector_size(LANES * sizeof(int32_t))));
+
+#define ALIGN_LANES_INLINE __attribute__((always_inline)) inline
+
+ALIGN_LANES_INLINE Lanes load(const int16_t* p) {
+    Lanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+ALIGN_LANES_INLINE void store(int16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+
+ALIGN_LANES_INLINE WideLanes loadWide(const int32_t* p) {
+    WideLanes v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+ALIGN_LANES_INLINE void storeWide(int32_t* p, WideLanes v) { std::memcpy(p, &v, sizeof v); }
+
+ALIGN_LANES_INLINE Lanes least(Lanes a, Lanes b) { return a < b ? a : b; }
+ALIGN_LANES_INLINE WideLanes least(WideLanes a, WideLanes b) { return a < b ? a : b; }
+
+ALIGN_LANES_INLINE Lanes splat(int16_t value) { return Lanes{} + value; }
+ALIGN_LANES_INLINE WideLanes splatWide(int32_t value) { return WideLanes{} + value; }
+
+// Lane k takes lane k - 1's value; lane 0 takes `first`.
+ALIGN_LANES_INLINE WideLanes shiftUp(WideLanes v, int32_t first) {
+    return __builtin_shufflevector(v, splatWide(first), 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                   12, 13, 14);
+}
+
+// Each lane's least value of itself and the lanes before.
+ALIGN_LANES_INLINE WideLanes prefixLeast(WideLanes v) {
+    const WideLanes top = splatWide(INT32_MAX);
+    v = least(v, __builtin_shufflevector(v, top, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
+                                         13, 14));
+    v = least(v, __builtin_shufflevector(v, top, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
+                                         12, 13));
+    v = least(v, __builtin_shufflevector(v, top, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
+                                         10, 11));
+    return least(v, __builtin_shufflevector(v, top, 16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3,
+                                            4, 5, 6, 7));
+}
+
+// For each step t of the row, in every lane:
+//   up = min(prevLocal[t], prevCarry) - delta   (the previous row, re-based)
+//   local = min(local, diag + profile[t], up); curLocal[t] = local; diag = up
+// then the carries of the new row, as a prefix minimum over the lanes.
+ALIGN_LANES_INLINE void laneRow(AlignRows& rows, int32_t row, const int16_t* profile) {
+    const int32_t prev = row ^ 1;
+    const int32_t steps = rows.steps;
+    const int16_t* prevLocal = rows.local[prev];
+    int16_t* curLocal = rows.local[row];
+    const Lanes prevCarry = load(rows.carry[prev]);
+    const int16_t* prevLast = prevLocal + std::ptrdiff_t{steps - 1} * LANES;
+    const Lanes delta = least(load(prevLast), prevCarry) + splat(LANE_BASE_OFFSET);
+    const WideLanes base = loadWide(rows.base) + __builtin_convertvector(delta, WideLanes);
+    storeWide(rows.base, base);
+    // Each lane's first diagonal is the previous row's value in the last
+    // column of the lane before, lane 0's the previous row's first column.
+    const WideLanes diagWide = shiftUp(base - splatWide(LANE_BASE_OFFSET),
+                                       rows.rowFirst[prev]) - base;
+    Lanes diag = __builtin_convertvector(least(diagWide, splatWide(DIAG_LIMIT)), Lanes);
+    Lanes local = splat(LANE_TOP);
+    for (int32_t e = 0; e < steps * LANES; e += LANES) {
+        const Lanes up = least(load(prevLocal + e), prevCarry) - delta;
+        local = least(local, least(diag + load(profile + e), up));
+        store(curLocal + e, local);
+        diag = up;
+    }
+    const WideLanes lastTrue = base + __builtin_convertvector(local, WideLanes);
+    const WideLanes carry = prefixLeast(shiftUp(lastTrue, rows.rowFirst[row])) - base;
+    store(rows.carry[row], __builtin_convertvector(least(carry, splatWide(LANE_TOP)), Lanes));
+}
+
+#undef ALIGN_LANES_INLINE
+
+}  // namespace align::lanes

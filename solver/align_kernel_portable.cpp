@@ -10,7 +10,7 @@ namespace align {
 bool alwaysAvailable() { return true; }
 
 void rowKernelPortable(AlignRows& rows, int32_t row, const int16_t* profile) {
-    lanes::laneRow(rows, row, profile);
+    lanes::laneRow<lanes::Lanes8>(rows, row, profile);
 }
 
 void profilePortable(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,

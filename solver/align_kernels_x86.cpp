@@ -13,12 +13,12 @@ namespace align {
 
 __attribute__((target("sse4.1"))) void rowKernelSse41(AlignRows& rows, int32_t row,
                                                       const int16_t* profile) {
-    lanes::laneRow(rows, row, profile);
+    lanes::laneRow<lanes::Lanes8>(rows, row, profile);
 }
 
 __attribute__((target("avx2"))) void rowKernelAvx2(AlignRows& rows, int32_t row,
                                                    const int16_t* profile) {
-    lanes::laneRow(rows, row, profile);
+    lanes::laneRow<lanes::Lanes16>(rows, row, profile);
 }
 
 __attribute__((target("sse4.1"))) void profileSse41(const uint8_t* pairRow, const uint8_t* symbols,

@@ -1,6 +1,8 @@
 // One interior row in sixteen 16-bit lanes, written once with the compiler's
 // generic vectors; each kernel file compiles it for its own instruction set
-// (AVX2: one register a step; SSE4.1, SSE2, NEON: two).
+// and register width (AVX2: one 32-byte register a step; SSE4.1, SSE2, NEON:
+// two of 16 bytes). The per-row work on the 32-bit bases is plain loops over
+// the lanes, which the compiler vectorizes as it can.
 //
 // A lane holds its values as differences from a 32-bit base of its own, so
 // that 16 bits suffice although R reaches -521,475. For row i the base of
@@ -50,18 +52,13 @@ constexpr int16_t LANE_BASE_OFFSET = 16384;
 constexpr int32_t MAX_PROFILE = 255;  // the highest profile value
 constexpr int32_t DIAG_LIMIT = LANE_TOP - MAX_PROFILE;
 
-using Lanes = int16_t __attribute__((vector_size(LANES * sizeof(int16_t))));
-using WideLanes = int32_t __attribute__((vector_size(LANES * sizeof(int32_t))));
-
 #define ALIGN_LANES_INLINE __attribute__((always_inline)) inline
 
-ALIGN_LANES_INLINE Lanes load(const int16_t* p) {
-    Lanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
+// The register shapes a kernel may compile the row for.
+using Lanes8 = int16_t __attribute__((vector_size(16)));
+using Lanes16 = int16_t __attribute__((vector_size(32)));
 
-ALIGN_LANES_INLINE void store(int16_t* p, Lanes v) { std::memcpy(p, &v, sizeof v); }
+using WideLanes = int32_t __attribute__((vector_size(LANES * sizeof(int32_t))));
 
 ALIGN_LANES_INLINE WideLanes loadWide(const int32_t* p) {
     WideLanes v;
@@ -71,10 +68,8 @@ ALIGN_LANES_INLINE WideLanes loadWide(const int32_t* p) {
 
 ALIGN_LANES_INLINE void storeWide(int32_t* p, WideLanes v) { std::memcpy(p, &v, sizeof v); }
 
-ALIGN_LANES_INLINE Lanes least(Lanes a, Lanes b) { return a < b ? a : b; }
 ALIGN_LANES_INLINE WideLanes least(WideLanes a, WideLanes b) { return a < b ? a : b; }
 
-ALIGN_LANES_INLINE Lanes splat(int16_t value) { return Lanes{} + value; }
 ALIGN_LANES_INLINE WideLanes splatWide(int32_t value) { return WideLanes{} + value; }
 
 // Lane k takes lane k - 1's value; lane 0 takes `first`.
@@ -96,35 +91,81 @@ ALIGN_LANES_INLINE WideLanes prefixLeast(WideLanes v) {
                                             4, 5, 6, 7));
 }
 
+template <typename V>
+ALIGN_LANES_INLINE V load(const int16_t* p) {
+    V v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename V>
+ALIGN_LANES_INLINE void store(int16_t* p, V v) {
+    std::memcpy(p, &v, sizeof v);
+}
+
+template <typename V>
+ALIGN_LANES_INLINE V least(V a, V b) {
+    return a < b ? a : b;
+}
+
 // For each step t of the row, in every lane:
 //   up = min(prevLocal[t], prevCarry) - delta   (the previous row, re-based)
 //   local = min(local, diag + profile[t], up); curLocal[t] = local; diag = up
-// then the carries of the new row, as a prefix minimum over the lanes.
+// then the carries of the new row, as a running minimum over the lanes. The
+// lanes are independent within a row, so a register's worth of them runs
+// the whole row before the next.
+template <typename V>
 ALIGN_LANES_INLINE void laneRow(AlignRows& rows, int32_t row, const int16_t* profile) {
+    constexpr int32_t WIDTH = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
     const int32_t prev = row ^ 1;
-    const int32_t steps = rows.steps;
+    const int32_t end = rows.steps * LANES;
     const int16_t* prevLocal = rows.local[prev];
+    const int16_t* prevCarry = rows.carry[prev];
     int16_t* curLocal = rows.local[row];
-    const Lanes prevCarry = load(rows.carry[prev]);
-    const int16_t* prevLast = prevLocal + std::ptrdiff_t{steps - 1} * LANES;
-    const Lanes delta = least(load(prevLast), prevCarry) + splat(LANE_BASE_OFFSET);
-    const WideLanes base = loadWide(rows.base) + __builtin_convertvector(delta, WideLanes);
+
+    // New bases: the previous row's true value in each lane's last column.
+    using Lanes16x = Lanes16;
+    const Lanes16x carryAll = load<Lanes16x>(prevCarry);
+    const Lanes16x deltaAll = least(load<Lanes16x>(prevLocal + end - LANES), carryAll) +
+                              (Lanes16x{} + LANE_BASE_OFFSET);
+    const WideLanes base = loadWide(rows.base) + __builtin_convertvector(deltaAll, WideLanes);
     storeWide(rows.base, base);
+    alignas(32) int16_t delta[LANES];
+    store(delta, deltaAll);
     // Each lane's first diagonal is the previous row's value in the last
     // column of the lane before, lane 0's the previous row's first column.
-    const WideLanes diagWide = shiftUp(base - splatWide(LANE_BASE_OFFSET),
-                                       rows.rowFirst[prev]) - base;
-    Lanes diag = __builtin_convertvector(least(diagWide, splatWide(DIAG_LIMIT)), Lanes);
-    Lanes local = splat(LANE_TOP);
-    for (int32_t e = 0; e < steps * LANES; e += LANES) {
-        const Lanes up = least(load(prevLocal + e), prevCarry) - delta;
-        local = least(local, least(diag + load(profile + e), up));
-        store(curLocal + e, local);
-        diag = up;
+    const WideLanes diagWide =
+        shiftUp(base - splatWide(LANE_BASE_OFFSET), rows.rowFirst[prev]) - base;
+    alignas(32) int16_t firstDiag[LANES];
+    store(firstDiag, __builtin_convertvector(least(diagWide, splatWide(DIAG_LIMIT)), Lanes16x));
+
+    alignas(32) int16_t last[LANES];
+    for (int32_t part = 0; part < LANES; part += WIDTH) {
+        const V carry = load<V>(prevCarry + part);
+        const V shift = load<V>(delta + part);
+        V diag = load<V>(firstDiag + part);
+        V local = V{} + LANE_TOP;
+        // Two steps a turn, so that `up` becomes the next diagonal without a copy.
+        int32_t e = part;
+        for (; e + LANES < end; e += 2 * LANES) {
+            const V up = least(load<V>(prevLocal + e), carry) - shift;
+            local = least(local, least(diag + load<V>(profile + e), up));
+            store(curLocal + e, local);
+            diag = least(load<V>(prevLocal + e + LANES), carry) - shift;
+            local = least(local, least(up + load<V>(profile + e + LANES), diag));
+            store(curLocal + e + LANES, local);
+        }
+        if (e < end) {
+            const V up = least(load<V>(prevLocal + e), carry) - shift;
+            local = least(local, least(diag + load<V>(profile + e), up));
+            store(curLocal + e, local);
+        }
+        store(last + part, local);
     }
-    const WideLanes lastTrue = base + __builtin_convertvector(local, WideLanes);
+
+    const WideLanes lastTrue = base + __builtin_convertvector(load<Lanes16>(last), WideLanes);
     const WideLanes carry = prefixLeast(shiftUp(lastTrue, rows.rowFirst[row])) - base;
-    store(rows.carry[row], __builtin_convertvector(least(carry, splatWide(LANE_TOP)), Lanes));
+    store(rows.carry[row], __builtin_convertvector(least(carry, splatWide(LANE_TOP)), Lanes16));
 }
 
 #undef ALIGN_LANES_INLINE

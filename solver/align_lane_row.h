@@ -139,7 +139,7 @@ ALIGN_LANES_INLINE void laneRow(AlignRows& rows, int32_t row, const int16_t* pro
     alignas(32) int16_t firstDiag[LANES];
     store(firstDiag, __builtin_convertvector(least(diagWide, splatWide(DIAG_LIMIT)), Lanes16x));
 
-    alignas(32) int16_t last[LANES];
+    alignas(32) int16_t last[LANES] = {};  // every part fills its lanes
     for (int32_t part = 0; part < LANES; part += WIDTH) {
         const V carry = load<V>(prevCarry + part);
         const V shift = load<V>(delta + part);

@@ -41,9 +41,10 @@
 
 #include "align_table.h"
 
-// The vectors never cross a call that is not inlined, so the ABI note that
-// targets without the wide registers would give does not apply. (GCC gives
-// it at the end of the including file, so it stays off there.)
+// The vectors never cross a call that is not inlined (the helpers take
+// them by reference), so the ABI warning that targets without the wide
+// registers would give for their results does not apply. (GCC gives it at
+// the end of the including file, so it stays off there.)
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace align::lanes {
@@ -66,21 +67,26 @@ ALIGN_LANES_INLINE WideLanes loadWide(const int32_t* p) {
     return v;
 }
 
-ALIGN_LANES_INLINE void storeWide(int32_t* p, WideLanes v) { std::memcpy(p, &v, sizeof v); }
+ALIGN_LANES_INLINE void storeWide(int32_t* p, const WideLanes& v) {
+    std::memcpy(p, &v, sizeof v);
+}
 
-ALIGN_LANES_INLINE WideLanes least(WideLanes a, WideLanes b) { return a < b ? a : b; }
+ALIGN_LANES_INLINE WideLanes least(const WideLanes& a, const WideLanes& b) {
+    return a < b ? a : b;
+}
 
 ALIGN_LANES_INLINE WideLanes splatWide(int32_t value) { return WideLanes{} + value; }
 
 // Lane k takes lane k - 1's value; lane 0 takes `first`.
-ALIGN_LANES_INLINE WideLanes shiftUp(WideLanes v, int32_t first) {
+ALIGN_LANES_INLINE WideLanes shiftUp(const WideLanes& v, int32_t first) {
     return __builtin_shufflevector(v, splatWide(first), 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
                                    12, 13, 14);
 }
 
 // Each lane's least value of itself and the lanes before.
-ALIGN_LANES_INLINE WideLanes prefixLeast(WideLanes v) {
+ALIGN_LANES_INLINE WideLanes prefixLeast(const WideLanes& lanes) {
     const WideLanes top = splatWide(INT32_MAX);
+    WideLanes v = lanes;
     v = least(v, __builtin_shufflevector(v, top, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
                                          13, 14));
     v = least(v, __builtin_shufflevector(v, top, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
@@ -99,12 +105,12 @@ ALIGN_LANES_INLINE V load(const int16_t* p) {
 }
 
 template <typename V>
-ALIGN_LANES_INLINE void store(int16_t* p, V v) {
+ALIGN_LANES_INLINE void store(int16_t* p, const V& v) {
     std::memcpy(p, &v, sizeof v);
 }
 
 template <typename V>
-ALIGN_LANES_INLINE V least(V a, V b) {
+ALIGN_LANES_INLINE V least(const V& a, const V& b) {
     return a < b ? a : b;
 }
 

@@ -5,9 +5,12 @@
 //
 // To add a kernel: write its row kernel and profile builder in a file of its
 // own (named for its processor when it needs one, its body guarded by that
-// processor's macro), declare them and its check below, add the file to the
-// solver's sources and one row to KERNELS in align_kernel_registry.cpp, in
-// its place by speed. Every user of the registry picks it up from there.
+// processor's macro); a row kernel for another instruction set can be the
+// shared lane row, lanes::laneRow<Lanes8 or Lanes16> (align_lane_row.h),
+// under that set's target attribute. Give it a KernelKind, declare it and
+// its check below, add the file to the solver's sources and one row to
+// KERNELS in align_kernel_registry.cpp, in its place by speed. Every user of
+// the registry picks it up from there.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -26,7 +29,8 @@ enum class KernelKind : uint8_t { avx2, sse41, portable };
 // problem caching costs 23 more page faults (about 2 us here) and saves
 // 0.63 M instructions of rebuilding with the AVX2 builder; building all the
 // first string's profiles before the rows touches the same pages for no
-// fewer instructions.
+// fewer instructions. Rebuilding stays for a kernel whose pages would cost
+// more than its rebuilding; the tests run every kernel under both.
 enum class ProfilePolicy : uint8_t {
     cachePerSymbol,  // one profile per symbol, built when first needed
     rebuildPerRow,   // one profile, rebuilt when the row's symbol changes

@@ -1,8 +1,8 @@
 // One interior row in sixteen 16-bit lanes, written once with the compiler's
 // generic vectors; each kernel file compiles it for its own instruction set
 // and register width (AVX2: one 32-byte register a step; SSE4.1, SSE2, NEON:
-// two of 16 bytes). The per-row work on the 32-bit bases is plain loops over
-// the lanes, which the compiler vectorizes as it can.
+// two of 16 bytes). The per-row work on the 32-bit bases takes all sixteen
+// lanes at once, in whatever registers the target has.
 //
 // A lane holds its values as differences from a 32-bit base of its own, so
 // that 16 bits suffice although R reaches -521,475. For row i the base of
@@ -55,7 +55,8 @@ constexpr int32_t DIAG_LIMIT = LANE_TOP - MAX_PROFILE;
 
 #define ALIGN_LANES_INLINE __attribute__((always_inline)) inline
 
-// The register shapes a kernel may compile the row for.
+// The register shapes a kernel may compile the row for; Lanes16 also holds
+// all the lanes for the per-row work, WideLanes their 32-bit values.
 using Lanes8 = int16_t __attribute__((vector_size(16)));
 using Lanes16 = int16_t __attribute__((vector_size(32)));
 
@@ -130,10 +131,9 @@ ALIGN_LANES_INLINE void laneRow(AlignRows& rows, int32_t row, const int16_t* pro
     int16_t* curLocal = rows.local[row];
 
     // New bases: the previous row's true value in each lane's last column.
-    using Lanes16x = Lanes16;
-    const Lanes16x carryAll = load<Lanes16x>(prevCarry);
-    const Lanes16x deltaAll = least(load<Lanes16x>(prevLocal + end - LANES), carryAll) +
-                              (Lanes16x{} + LANE_BASE_OFFSET);
+    const Lanes16 carryAll = load<Lanes16>(prevCarry);
+    const Lanes16 deltaAll = least(load<Lanes16>(prevLocal + end - LANES), carryAll) +
+                             (Lanes16{} + LANE_BASE_OFFSET);
     const WideLanes base = loadWide(rows.base) + __builtin_convertvector(deltaAll, WideLanes);
     storeWide(rows.base, base);
     alignas(32) int16_t delta[LANES];
@@ -143,7 +143,7 @@ ALIGN_LANES_INLINE void laneRow(AlignRows& rows, int32_t row, const int16_t* pro
     const WideLanes diagWide =
         shiftUp(base - splatWide(LANE_BASE_OFFSET), rows.rowFirst[prev]) - base;
     alignas(32) int16_t firstDiag[LANES];
-    store(firstDiag, __builtin_convertvector(least(diagWide, splatWide(DIAG_LIMIT)), Lanes16x));
+    store(firstDiag, __builtin_convertvector(least(diagWide, splatWide(DIAG_LIMIT)), Lanes16));
 
     alignas(32) int16_t last[LANES] = {};  // every part fills its lanes
     for (int32_t part = 0; part < LANES; part += WIDTH) {

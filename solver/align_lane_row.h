@@ -115,6 +115,23 @@ ALIGN_LANES_INLINE V least(const V& a, const V& b) {
     return a < b ? a : b;
 }
 
+// One step of a register's worth of lanes at element e: gives `up`.
+template <typename V>
+struct LaneStep {
+    const int16_t* prevLocal;
+    const int16_t* profile;
+    int16_t* curLocal;
+    V carry;
+    V shift;
+
+    ALIGN_LANES_INLINE V operator()(int32_t e, const V& diag, V& local) const {
+        const V up = least(load<V>(prevLocal + e), carry) - shift;
+        local = least(local, least(diag + load<V>(profile + e), up));
+        store(curLocal + e, local);
+        return up;
+    }
+};
+
 // For each step t of the row, in every lane:
 //   up = min(prevLocal[t], prevCarry) - delta   (the previous row, re-based)
 //   local = min(local, diag + profile[t], up); curLocal[t] = local; diag = up
@@ -151,21 +168,17 @@ ALIGN_LANES_INLINE void laneRow(AlignRows& rows, int32_t row, const int16_t* pro
         const V shift = load<V>(delta + part);
         V diag = load<V>(firstDiag + part);
         V local = V{} + LANE_TOP;
-        // Two steps a turn, so that `up` becomes the next diagonal without a copy.
+        const LaneStep<V> step{prevLocal, profile, curLocal, carry, shift};
+        // Four steps a turn, so that each `up` becomes the next diagonal
+        // without a copy.
         int32_t e = part;
-        for (; e + LANES < end; e += 2 * LANES) {
-            const V up = least(load<V>(prevLocal + e), carry) - shift;
-            local = least(local, least(diag + load<V>(profile + e), up));
-            store(curLocal + e, local);
-            diag = least(load<V>(prevLocal + e + LANES), carry) - shift;
-            local = least(local, least(up + load<V>(profile + e + LANES), diag));
-            store(curLocal + e + LANES, local);
+        for (; e + 3 * LANES < end; e += 4 * LANES) {
+            const V up1 = step(e, diag, local);
+            const V up2 = step(e + LANES, up1, local);
+            const V up3 = step(e + 2 * LANES, up2, local);
+            diag = step(e + 3 * LANES, up3, local);
         }
-        if (e < end) {
-            const V up = least(load<V>(prevLocal + e), carry) - shift;
-            local = least(local, least(diag + load<V>(profile + e), up));
-            store(curLocal + e, local);
-        }
+        for (; e < end; e += LANES) diag = step(e, diag, local);
         store(last + part, local);
     }
 

@@ -2,45 +2,45 @@
 
 namespace align {
 
+namespace {
+
+void buildProfile(const KernelEntry& kernel, AlignRows& rows, int32_t symbol, int16_t* profile) {
+    kernel.profile(costModel.pairCost[symbol], rows.columnSymbol, rows.columnGap,
+                   costModel.gapCost[symbol], profile, rows.steps * LANES);
+}
+
+const int16_t* rowProfile(const KernelEntry& kernel, AlignRows& rows, int32_t symbol) {
+    switch (kernel.policy) {
+        case ProfilePolicy::rebuildPerRow:
+            if (symbol != rows.profileSymbol) {
+                buildProfile(kernel, rows, symbol, rows.profile[0]);
+                rows.profileSymbol = symbol;
+            }
+            return rows.profile[0];
+        case ProfilePolicy::cachePerSymbol:
+            if ((rows.profileReady >> symbol & 1) == 0) {
+                buildProfile(kernel, rows, symbol, rows.profile[symbol]);
+                rows.profileReady |= uint64_t{1} << symbol;
+            }
+            return rows.profile[symbol];
+    }
+    return rows.profile[symbol];
+}
+
+}  // namespace
+
 void fillInterior() {
     if (n1 < 2 || n2 < 2) return;
     AlignRows& rows = alignRows;
     const KernelEntry& kernel = selectedKernel();
-    const bool cached = kernel.policy == ProfilePolicy::cachePerSymbol;
-    const int32_t steps = rows.steps;
     int32_t offset = 0;
     for (int32_t i = 2; i <= n1; ++i) {
         const uint8_t a = firstString[i - 1];
-        const int32_t s = symbolIndex(a);
-        int16_t* profile = rows.profile[cached ? s : 0];
-        const bool ready = cached ? (rows.profileReady >> s & 1) != 0 : s == rows.profileSymbol;
-        if (!ready) {
-            kernel.profile(costModel.pairCost[s], rows.columnSymbol, rows.columnGap, gapCost(a),
-                           profile, steps * LANES);
-            rows.profileReady |= uint64_t{1} << s;
-            rows.profileSymbol = s;
-        }
+        const int16_t* profile = rowProfile(kernel, rows, symbolIndex(a));
         offset += gapCost(a);
-        const int32_t prev = (i - 1) & 1;
-        const int32_t cur = i & 1;
-        const int32_t first = rows.column[i] - rows.gapPrefix[1] - offset;
-        // Each lane's first diagonal is the last column of the lane before,
-        // lane 0's the previous row's first column.
-        alignas(32) int32_t diag[LANES];
-        alignas(32) int32_t local[LANES];
-        diag[0] = rows.rowFirst[prev];
-        local[0] = first;
-        for (int32_t lane = 1; lane < LANES; ++lane) {
-            diag[lane] = stripedValue(rows, prev, (steps - 1) * LANES + lane - 1);
-            local[lane] = BIG;
-        }
-        kernel.row(rows.local[prev], rows.carry[prev], profile, rows.local[cur], steps, diag, local);
-        int32_t running = BIG;
-        for (int32_t lane = 0; lane < LANES; ++lane) {
-            rows.carry[cur][lane] = running;
-            if (local[lane] < running) running = local[lane];
-        }
-        rows.rowFirst[cur] = first;
+        const int32_t row = i & 1;
+        rows.rowFirst[row] = rows.column[i] - rows.gapPrefix[1] - offset;
+        kernel.row(rows, row, profile);
     }
     rows.rowOffset = offset;
 }

@@ -7,9 +7,9 @@ namespace {
 // Best first: selection takes the first entry whose check passes.
 constexpr KernelEntry KERNELS[] = {
 #if ALIGN_X86_KERNELS
-    {KernelKind::avx2, "avx2", hasAvx2, rowKernelAvx2, profileAvx2, ProfilePolicy::rebuildPerRow},
+    {KernelKind::avx2, "avx2", hasAvx2, rowKernelAvx2, profileAvx2, ProfilePolicy::cachePerSymbol},
     {KernelKind::sse41, "sse41", hasSse41, rowKernelSse41, profileSse41,
-     ProfilePolicy::rebuildPerRow},
+     ProfilePolicy::cachePerSymbol},
 #endif
     {KernelKind::portable, "portable", alwaysAvailable, rowKernelPortable, profilePortable,
      ProfilePolicy::cachePerSymbol},

@@ -45,10 +45,12 @@ void firstColumnPass() {
 
 void interior() {
     for (int32_t i = 2; i <= n1; ++i) {
+        // The row's symbol, read once: the table's stores could alias it.
+        const uint8_t a = firstSymbol(i);
         for (int32_t j = 2; j <= n2; ++j) {
-            D[i][j] = minOfThree(D[i - 1][j - 1] + pair(firstSymbol(i), secondSymbol(j)),
-                                 D[i][j - 1] + gap(secondSymbol(j)),
-                                 D[i - 1][j] + gap(firstSymbol(i)));
+            const uint8_t b = secondSymbol(j);
+            D[i][j] = minOfThree(D[i - 1][j - 1] + pair(a, b), D[i][j - 1] + gap(b),
+                                 D[i - 1][j] + gap(a));
         }
     }
 }

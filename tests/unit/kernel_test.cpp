@@ -2,7 +2,9 @@
 // every row kernel this processor can run.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <random>
+#include <string>
 
 #include "full_table.h"
 #include "solver/align_kernels.h"
@@ -54,32 +56,169 @@ struct RandomProblem {
     }
 };
 
+// Every kernel this processor runs, under every profile policy, against
+// the full table already filled: the answer and the whole last row.
+// Gives the number of kernels run.
+int expectEveryKernelAgrees(const std::string& what) {
+    int runs = 0;
+    const int32_t expected = oracle::table[n1][n2];
+    for (const KernelEntry& kernel : kernelRegistry()) {
+        if (!kernel.available()) continue;
+        for (ProfilePolicy policy : {ProfilePolicy::cachePerSymbol, ProfilePolicy::rebuildPerRow}) {
+            KernelEntry variant = kernel;
+            variant.policy = policy;
+            forceKernel(variant);
+            fillBorder();
+            fillInterior();
+            const std::string where = what + " kernel " + kernel.name + " policy " +
+                                      std::to_string(int(policy)) + " n1 " + std::to_string(n1) +
+                                      " n2 " + std::to_string(n2);
+            EXPECT_EQ(resultCell(), expected) << where;
+            if (n1 >= 2) {
+                for (int32_t j = 2; j <= n2; ++j) {
+                    if (lastRowCell(j) == oracle::table[n1][j]) continue;
+                    ADD_FAILURE() << where << " j " << j;
+                    break;
+                }
+            }
+            ++runs;
+        }
+    }
+    resetKernelChoice();
+    return runs;
+}
+
 TEST(RowKernels, AgreeWithTheFullTable) {
     RandomProblem problem{std::mt19937(20261222)};
     int checked = 0;
     for (int round = 0; round < 1500; ++round) {
         problem.make();
-        const int32_t expected = oracle::solveFullTable();
-        for (const KernelEntry& kernel : kernelRegistry()) {
-            if (!kernel.available()) continue;
-            forceKernel(kernel);
-            fillBorder();
-            fillInterior();
-            ASSERT_EQ(resultCell(), expected)
-                << "round " << round << " kernel " << kernel.name << " n1 " << n1 << " n2 " << n2;
-            if (n1 >= 2) {
-                // The whole last row, not only its end.
-                for (int32_t j = 2; j <= n2; ++j) {
-                    ASSERT_EQ(lastRowCell(j), oracle::table[n1][j]) << round << " " << kernel.name << " j " << j;
-                }
-            }
-            ++checked;
-        }
+        oracle::solveFullTable();
+        checked += expectEveryKernelAgrees("round " + std::to_string(round));
+        if (HasFailure()) return;
     }
-    resetKernelChoice();
     EXPECT_GT(checked, 1500);
 }
 
+// R[i][j] = D[i][j] - G[j] - C[i] of the full table, the form the lanes hold.
+struct OffsetForm {
+    int32_t gapPrefix[oracle::SIZE] = {};
+    int32_t rowOffset[oracle::SIZE] = {};
+
+    OffsetForm() {
+        for (int32_t j = 1; j <= n2; ++j) gapPrefix[j] = gapPrefix[j - 1] + gapCost(secondString[j - 1]);
+        for (int32_t i = 2; i <= n1; ++i) rowOffset[i] = rowOffset[i - 1] + gapCost(firstString[i - 1]);
+    }
+    int32_t at(int32_t i, int32_t j) const { return oracle::table[i][j] - gapPrefix[j] - rowOffset[i]; }
+
+    // The widest span of one row within one lane's columns.
+    int32_t laneSpread() const {
+        const int32_t steps = (n2 - 1 + LANES - 1) / LANES;
+        int32_t widest = 0;
+        for (int32_t i = 1; i <= n1; ++i) {
+            for (int32_t start = 2; start <= n2; start += steps) {
+                int32_t low = at(i, start), high = low;
+                for (int32_t j = start; j < start + steps && j <= n2; ++j) {
+                    low = std::min(low, at(i, j));
+                    high = std::max(high, at(i, j));
+                }
+                widest = std::max(widest, high - low);
+            }
+        }
+        return widest;
+    }
+
+    // The deepest descent from one row to the next.
+    int32_t rowDescent() const {
+        int32_t deepest = 0;
+        for (int32_t i = 2; i <= n1; ++i) {
+            for (int32_t j = 2; j <= n2; ++j) deepest = std::max(deepest, at(i - 1, j) - at(i, j));
+        }
+        return deepest;
+    }
+};
+
+void longestStrings() {
+    setDefaultCosts();
+    n1 = n2 = MAX_STRING_LENGTH;
+}
+
+void fillString(uint8_t* text, int16_t length, int32_t period, int32_t shift) {
+    for (int32_t p = 0; p < length; ++p) text[p] = static_cast<uint8_t>(FIRST_SYMBOL + (p + shift) % period);
+}
+
+// Pair costs of the first string's first symbol against the second string's
+// last symbols fall from `top` to 0 one by one, on gap costs of 0: the first
+// row's increments exceed the gap costs at every drop.
+void lateDrops(int32_t top) {
+    longestStrings();
+    for (auto& g : costModel.gapCost) g = 0;
+    fillString(firstString, n1, SYMBOL_COUNT, 0);
+    fillString(secondString, n2, SYMBOL_COUNT - 1, 1);
+    const int32_t first = symbolIndex(firstString[0]);
+    for (int32_t k = 0; k < SYMBOL_COUNT - 1; ++k) {
+        const int32_t b = symbolIndex(secondString[n2 - SYMBOL_COUNT + 1 + k]);
+        const auto cost = static_cast<uint8_t>(top - top * k / (SYMBOL_COUNT - 2));
+        costModel.pairCost[first][b] = costModel.pairCost[b][first] = cost;
+    }
+}
+
+TEST(RowKernels, LaneLimits) {
+    const struct {
+        const char* name;
+        void (*make)();
+        // What the case must reach to test the lanes: the span of a row
+        // within a lane (the proven bound is 510 * 63), the descent from a
+        // row to the next (5460).
+        int32_t leastSpread;
+        int32_t leastDescent;
+    } cases[] = {
+        {"gaps 255, pairs 0 on the diagonal and 255 off it",
+         [] {
+             longestStrings();
+             for (auto& g : costModel.gapCost) g = 255;
+             for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;
+             for (int32_t a = 0; a < SYMBOL_COUNT; ++a) costModel.pairCost[a][a] = 0;
+             fillString(firstString, n1, SYMBOL_COUNT, 0);
+             fillString(secondString, n2, SYMBOL_COUNT, 0);
+         },
+         510 * 63, 510},
+        {"gaps 255, pairs 0 and 255 in a checkerboard, strings shifted",
+         [] {
+             longestStrings();
+             for (auto& g : costModel.gapCost) g = 255;
+             for (int32_t a = 0; a < SYMBOL_COUNT; ++a) {
+                 for (int32_t b = 0; b < SYMBOL_COUNT; ++b) costModel.pairCost[a][b] = (a + b) % 2 == 0 ? 0 : 255;
+             }
+             fillString(firstString, n1, SYMBOL_COUNT, 0);
+             fillString(secondString, n2, 7, 3);
+         },
+         510 * 63, 510},
+        {"every cost 255", [] {
+             longestStrings();
+             for (auto& g : costModel.gapCost) g = 255;
+             for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;
+             fillString(firstString, n1, SYMBOL_COUNT, 0);
+             fillString(secondString, n2, SYMBOL_COUNT, 0);
+         },
+         255 * 63, 255},
+        {"first row's best falls from 99 to 0 late", [] { lateDrops(99); }, 0, 2000},
+        {"first row's best falls from 46 to 0 late", [] { lateDrops(46); }, 0, 2500},
+    };
+    for (const auto& c : cases) {
+        c.make();
+        oracle::solveFullTable();
+        const OffsetForm form;
+        const int32_t spread = form.laneSpread();
+        const int32_t descent = form.rowDescent();
+        // The bounds the lanes are proven to hold, and what the case reaches.
+        EXPECT_LE(spread, 510 * (MAX_STEPS - 1)) << c.name;
+        EXPECT_LE(descent, 5460) << c.name;
+        EXPECT_GE(spread, c.leastSpread) << c.name;
+        EXPECT_GE(descent, c.leastDescent) << c.name;
+        EXPECT_GT(expectEveryKernelAgrees(c.name), 0);
+    }
+}
 TEST(RowKernels, LargestValues) {
     // Every cost 255 except pairs, which are 0 or 255: sums near 255 * 2046.
     for (const KernelEntry& kernel : kernelRegistry()) {

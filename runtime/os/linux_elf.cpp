@@ -1,16 +1,13 @@
-// Linux and ELF knowledge of the POSIX backend: the signal context's
-// register layout per processor, the main stack's growth down to its size
-// limit, and the load slide read from the image's own ELF header.
-#include <elf.h>
-#include <link.h>
+// Linux and ELF knowledge of both POSIX backends: the signal context's
+// register layout per processor (the kernel's, which <ucontext.h> spells),
+// the main stack's growth down to its size limit, and the load slide read
+// from the image's own ELF header. Calls nothing, so the bare backend uses
+// it as the C library's does.
 #include <ucontext.h>
 
-#include "linux_stack.h"
+#include "elf_image.h"
 #include "os.h"
 #include "posix_platform.h"
-
-// The linker's name for the image's own ELF header.
-extern "C" const ElfW(Ehdr) __ehdr_start;  // NOLINT(bugprone-reserved-identifier)
 
 namespace align {
 
@@ -30,23 +27,14 @@ FaultRegisters faultRegisters(const void* signalContext) {
 }
 
 uintptr_t mainStackFloor(uintptr_t nearTop, uint64_t limitBytes) {
-    return linuxMainStackFloor(nearTop, limitBytes);
+    // Linux grows the main thread's stack on demand down to its limit. A
+    // larger or missing limit is taken as UNLIMITED_STACK: the walk only
+    // needs a floor below every frame the program can have.
+    constexpr uint64_t UNLIMITED_STACK = uint64_t{1} << 30;
+    const auto size = static_cast<uintptr_t>(limitBytes > UNLIMITED_STACK ? UNLIMITED_STACK : limitBytes);
+    return nearTop > size ? nearTop - size : 0;
 }
 
-uintptr_t osLinkAddress(uintptr_t runtimeAddress) {
-    // The load segment that starts at file offset 0 holds the ELF header, so
-    // the header's runtime address less that segment's link address is the slide.
-    const ElfW(Ehdr)* header = &__ehdr_start;
-    const auto* segments = reinterpret_cast<const ElfW(Phdr)*>(
-        reinterpret_cast<const uint8_t*>(header) + header->e_phoff);
-    uintptr_t slide = 0;
-    for (int i = 0; i < header->e_phnum; ++i) {
-        if (segments[i].p_type == PT_LOAD && segments[i].p_offset == 0) {
-            slide = reinterpret_cast<uintptr_t>(header) - segments[i].p_vaddr;
-            break;
-        }
-    }
-    return runtimeAddress - slide;
-}
+uintptr_t osLinkAddress(uintptr_t runtimeAddress) { return runtimeAddress - elf::loadSlide(); }
 
 }  // namespace align

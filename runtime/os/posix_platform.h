@@ -1,7 +1,8 @@
-// What the POSIX backend needs to know that POSIX leaves to each system: the
+// What the POSIX backends need to know that POSIX leaves to each system: the
 // registers saved in a signal's context, how far the main thread's stack may
-// grow, and where the image was loaded. linux_elf.cpp supplies them for
-// Linux (x86-64, i386, AArch64) with ELF images; a port to another POSIX
+// grow, and where the image was loaded (osLinkAddress, os.h). linux_elf.cpp
+// supplies them for Linux (x86-64, i386, AArch64) with ELF images, to the
+// C library's backend and the bare one alike; a port to another POSIX
 // system replaces that file. None of these calls the C library.
 #pragma once
 #include <cstdint>

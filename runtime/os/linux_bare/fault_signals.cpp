@@ -9,6 +9,7 @@
 #include "linux_abi.h"
 #include "linux_syscalls.h"
 #include "os.h"
+#include "posix_platform.h"
 #include "posix_rules.h"
 #include "stdin_blocks.h"
 
@@ -24,9 +25,6 @@ constexpr uint64_t HANDLER_FLAGS = SA_SIGINFO_FLAG | SA_ONSTACK_FLAG | SA_RESTOR
 FaultFilter installedFilter;
 alignas(16) uint8_t alternateStack[64 * 1024];
 
-uintptr_t contextWord(const void* context, uint32_t offset) {
-    return *reinterpret_cast<const uintptr_t*>(static_cast<const uint8_t*>(context) + offset);
-}
 
 void setHandler(int sig, uintptr_t handler) {
     KernelSigaction action{handler, HANDLER_FLAGS, reinterpret_cast<uintptr_t>(&alignSignalReturn), 0};
@@ -51,9 +49,9 @@ void onFault(int sig, KernelSigInfo* info, void* context) {
         setHandler(sig, HANDLER_DEFAULT);
         return;  // the fault recurs and ends the process the default way
     }
-    const uintptr_t sp = contextWord(context, CONTEXT_OFFSETS.stack);
-    const FaultCause cause = faultCauseOf<KernelNumbers>(sig, info->code, info->faultAddress, sp);
-    filter(Fault{cause, contextWord(context, CONTEXT_OFFSETS.pc), contextWord(context, CONTEXT_OFFSETS.frame)});
+    const FaultRegisters registers = faultRegisters(context);
+    const FaultCause cause = faultCauseOf<KernelNumbers>(sig, info->code, info->faultAddress, registers.stack);
+    filter(Fault{cause, registers.pc, registers.frame});
 }
 
 void installHandlers() {

@@ -106,19 +106,6 @@ struct KernelNumbers {
     static constexpr long FPE_SUBSCRIPT = linux_kernel::FPE_SUBSCRIPT;
 };
 
-// Where the kernel's signal frame (ucontext) keeps the registers a fault
-// report needs, in bytes from its start.
-struct ContextOffsets {
-    uint32_t pc;
-    uint32_t frame;
-    uint32_t stack;
-};
-#if defined(__x86_64__)
-constexpr ContextOffsets CONTEXT_OFFSETS{168, 120, 160};  // rip, rbp, rsp in the sigcontext at 40
-#elif defined(__aarch64__)
-constexpr ContextOffsets CONTEXT_OFFSETS{440, 416, 432};  // pc, x29, sp in the sigcontext at 176
-#endif
-
 // fstat: where the record's mode lies, and room for the record on either
 // processor (144 bytes on x86-64, 128 on AArch64).
 #if defined(__x86_64__)

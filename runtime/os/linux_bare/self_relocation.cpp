@@ -19,21 +19,27 @@ namespace align {
 
 namespace {
 
+#if defined(__x86_64__)
+constexpr uint32_t RELOCATION_RELATIVE = R_X86_64_RELATIVE;
+#elif defined(__aarch64__)
+constexpr uint32_t RELOCATION_RELATIVE = R_AARCH64_RELATIVE;
+#endif
+
 ALIGN_NO_LIBRARY_CALLS void relocateImage(uintptr_t slide) {
     uintptr_t table = 0;
     uint64_t tableBytes = 0;
     uint64_t entryBytes = sizeof(elf::Relocation);
-    for (const elf::DynamicEntry* entry = _DYNAMIC; entry->tag != elf::DYNAMIC_END; ++entry) {
-        if (entry->tag == elf::DYNAMIC_RELA) table = slide + entry->value;
-        if (entry->tag == elf::DYNAMIC_RELA_SIZE) tableBytes = entry->value;
-        if (entry->tag == elf::DYNAMIC_RELA_ENTRY) entryBytes = entry->value;
+    for (const elf::DynamicEntry* entry = _DYNAMIC; entry->d_tag != DT_NULL; ++entry) {
+        if (entry->d_tag == DT_RELA) table = slide + entry->d_un.d_ptr;
+        if (entry->d_tag == DT_RELASZ) tableBytes = entry->d_un.d_val;
+        if (entry->d_tag == DT_RELAENT) entryBytes = entry->d_un.d_val;
     }
     if (table == 0) return;
     for (uint64_t at = 0; at + entryBytes <= tableBytes; at += entryBytes) {
         const auto* relocation = reinterpret_cast<const elf::Relocation*>(table + at);  // NOLINT(performance-no-int-to-ptr)
-        if (static_cast<uint32_t>(relocation->info) != elf::RELOCATION_RELATIVE) continue;
-        *reinterpret_cast<uintptr_t*>(slide + relocation->offset) =  // NOLINT(performance-no-int-to-ptr)
-            slide + static_cast<uintptr_t>(relocation->addend);
+        if (ELF64_R_TYPE(relocation->r_info) != RELOCATION_RELATIVE) continue;
+        *reinterpret_cast<uintptr_t*>(slide + relocation->r_offset) =  // NOLINT(performance-no-int-to-ptr)
+            slide + static_cast<uintptr_t>(relocation->r_addend);
     }
 }
 

@@ -3,9 +3,9 @@
 // only when a report is written, so a run without one makes no call for it.
 #include "bare_start.h"
 #include "linux_abi.h"
-#include "linux_stack.h"
 #include "linux_syscalls.h"
 #include "os.h"
+#include "posix_platform.h"
 
 namespace align {
 
@@ -16,7 +16,7 @@ uintptr_t osStackFloor() {
         ResourceLimit limit{RESOURCE_UNLIMITED, RESOURCE_UNLIMITED};
         uint64_t size = uint64_t{8} << 20;
         if (systemCall(Syscall::prlimit64, 0, RESOURCE_STACK, 0, pointerArgument(&limit)) == 0) size = limit.current;
-        floor = linuxMainStackFloor(initialStackTop, size);
+        floor = mainStackFloor(initialStackTop, size);
     }
     return floor;
 }

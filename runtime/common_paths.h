@@ -15,6 +15,12 @@ namespace align {
 constexpr int32_t MAX_PLAIN_DIGITS = 19;
 constexpr uint32_t DECIMAL_BASE = 10;
 
+// A decimal digit's value; false for any other character.
+inline bool decimalDigit(uint8_t c, uint32_t& digit) {
+    digit = static_cast<uint32_t>(c) - '0';  // wraps below '0'
+    return digit < DECIMAL_BASE;
+}
+
 // Blanks, then a token of at most MAX_PLAIN_DIGITS decimal digits and
 // nothing else, ended by a blank or a 26, with a value within `limit`: where
 // the token ends, and its value.
@@ -25,7 +31,7 @@ constexpr uint32_t DECIMAL_BASE = 10;
     uint64_t accumulated = 0;
     uint32_t digit = 0;
     // The byte that ends the token is inside the buffer, or the token is not plain.
-    while (at < end && (digit = static_cast<uint32_t>(*at) - '0') < DECIMAL_BASE) {  // wraps below '0'
+    while (at < end && decimalDigit(*at, digit)) {
         accumulated = accumulated * DECIMAL_BASE + digit;
         ++at;
     }

@@ -81,7 +81,9 @@ bool convertSigned(const NumberToken& token, int32_t& value) {
     if (!parseNumberPrefix(token, prefix)) return false;
     // Decimal is range-checked as a signed number; the other bases take any
     // 32-bit pattern, so $FFFFFFFF is -1.
-    uint64_t limit = prefix.base != 10 ? 0xFFFFFFFFu : prefix.negative ? 0x80000000u : 0x7FFFFFFFu;
+    const uint64_t limit = prefix.base != 10 ? UNSIGNED_LIMIT
+                           : prefix.negative ? uint64_t{SIGNED_DECIMAL_LIMIT} + 1
+                                             : SIGNED_DECIMAL_LIMIT;
     uint64_t magnitude = 0;
     if (!accumulateDigits(token, prefix, limit, magnitude)) return false;
     uint32_t bits = static_cast<uint32_t>(magnitude);
@@ -94,7 +96,7 @@ bool convertUnsigned(const NumberToken& token, uint32_t& value) {
     NumberPrefix prefix;
     if (!parseNumberPrefix(token, prefix) || prefix.negative) return false;
     uint64_t magnitude = 0;
-    if (!accumulateDigits(token, prefix, 0xFFFFFFFFu, magnitude)) return false;
+    if (!accumulateDigits(token, prefix, UNSIGNED_LIMIT, magnitude)) return false;
     value = static_cast<uint32_t>(magnitude);
     return true;
 }

@@ -7,8 +7,6 @@ namespace align {
 namespace {
 
 constexpr uint16_t INVALID_NUMBER = 106;
-constexpr uint32_t SIGNED_DECIMAL_LIMIT = 0x7FFFFFFF;
-constexpr uint32_t UNSIGNED_LIMIT = 0xFFFFFFFF;
 
 // The step both number reads share: refill an empty buffer once, skip the
 // blanks, and collect the token if one is ahead.

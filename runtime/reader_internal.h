@@ -7,6 +7,10 @@
 namespace align {
 
 constexpr int32_t MAX_TOKEN_LENGTH = 255;
+// The number reads' ranges: any 32-bit pattern, and a positive decimal
+// signed number (one more for a negative one).
+constexpr uint32_t UNSIGNED_LIMIT = 0xFFFFFFFF;
+constexpr uint32_t SIGNED_DECIMAL_LIMIT = 0x7FFFFFFF;
 constexpr uint8_t LAST_BLANK = 32;
 
 // Blanks separate numbers: the codes 0 to 32, except the mark 26.

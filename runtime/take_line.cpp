@@ -5,15 +5,9 @@ namespace align {
 
 namespace {
 
-constexpr uint32_t UNSIGNED_LIMIT = 0xFFFFFFFF;
 // The bytes the usual form may look at after the characters: a blank, up
 // to three digits, the byte after them, and the LF after a CR.
 constexpr int32_t USUAL_ROOM = 1 + 3 + 1 + 1;
-
-inline bool decimalDigit(uint8_t c, uint32_t& digit) {
-    digit = static_cast<uint32_t>(c) - '0';  // wraps below '0'
-    return digit < DECIMAL_BASE;
-}
 
 // The line as such statements almost always have it: one space, one to
 // three digits, CR LF, where the caller has made sure that USUAL_ROOM bytes

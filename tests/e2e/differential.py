@@ -14,6 +14,7 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference  # noqa: E402
+from launcher import run_program  # noqa: E402
 
 SYMBOLS = bytes(range(48, 96))
 ENDS = [b"\r\n", b"\r", b"\n"]
@@ -105,7 +106,7 @@ def main():
     for k in range(args.count):
         data = statement(rng)
         status, answer, code = reference.run(data)
-        p = subprocess.run(command, input=data, stdout=subprocess.PIPE, timeout=60)
+        p = run_program(command, input=data, stdout=subprocess.PIPE, timeout=60)
         if answer is not None:
             ok = p.returncode == 0 and p.stdout == b"%d\r\n" % answer
         else:

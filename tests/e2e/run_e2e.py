@@ -30,6 +30,7 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from cases import PROGRAM_CASES, PROBE_CASES  # noqa: E402
+from launcher import wine_failed_to_start  # noqa: E402
 
 REPORT = re.compile(
     rb"\ARuntime error (\d+) at \$([0-9A-F]{8})\r\n  \$([0-9A-F]{8})\r\n"
@@ -232,9 +233,10 @@ def routine(addr2line, binary, address):
 def check(case, binary, cmd, addr2line):
     """Gives a list of problems; empty when the case passes."""
     status, out, offset = run(cmd + case.get("args", []), case)
-    if case.get("setup") == "pty" and out == b"" and cmd[0] == "wine":
-        # Wine, not the program: now and then its console drops all output
-        # to a pseudo-terminal (1 run in some hundreds). Once more.
+    if wine_failed_to_start(cmd, out) or (case.get("setup") == "pty" and out == b"" and cmd[0] == "wine"):
+        # Wine, not the program: it did not start the program, or its console
+        # dropped all output to a pseudo-terminal (1 run in some hundreds).
+        # Once more.
         status, out, offset = run(cmd + case.get("args", []), case)
     problems = []
     if status != case["status"]:
@@ -245,6 +247,8 @@ def check(case, binary, cmd, addr2line):
         # Report addresses are link-time addresses: the same in a second
         # run, wherever address-space randomisation put the image.
         _, again, _ = run(cmd + case.get("args", []), case)
+        if wine_failed_to_start(cmd, again):
+            _, again, _ = run(cmd + case.get("args", []), case)
         if again != out:
             problems.append("a second run wrote %r" % again[:200])
     if "stdout" in case:

@@ -18,6 +18,9 @@ import sys
 import tempfile
 import zipfile
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from launcher import run_program  # noqa: E402
+
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXAMPLE = os.path.join(SOURCE, "examples", "worked-example.txt")
 DECODER = os.path.join(SOURCE, "tools", "align-decode.py")
@@ -222,7 +225,8 @@ def check_deb(checks, build, out, *_):
 def check_windows(checks, build, out, *_):
     """The decoder on a report of a Windows build under Wine, and its ZIP."""
     program = os.path.join(build, "align.exe")
-    report = run(["wine", program], MALFORMED_COUNT)
+    report = run_program(["wine", program], input=MALFORMED_COUNT, stdout=subprocess.PIPE,
+                         stderr=subprocess.PIPE)
     checks.check(report.returncode == 106, "align.exe exit status %d" % report.returncode)
     check_decoded(checks, "decoder on " + program, run([sys.executable, DECODER, "-e", program],
                                                        report.stdout), report.stdout)

@@ -90,9 +90,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Byte 0: the most bytes one read delivers, 1 to 256. Byte 1: with its
     // top bit set, one read fails at a point of the input its low six bits
     // choose: with 109 (a broken pipe, taken as end of input), or with 6
-    // (an invalid handle) when bit 6 is set too.
+    // (an invalid handle) when bit 6 is set too. Bit 0 also offers what the
+    // next read gives as read ahead, as the bare backend does for a file.
     scripted::Script script;
     script.maxBytesPerRead = 1 + data[0];
+    script.readsAhead = (data[1] & 1) != 0;
     const std::string input(reinterpret_cast<const char*>(data + 2), size - 2);
     if (data[1] & 0x80) {
         const size_t cut = (data[1] & 0x3F) * input.size() / 64;

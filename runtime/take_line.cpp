@@ -1,62 +1,138 @@
+#include <bit>
+#include <cstring>
+
 #include "common_paths.h"
+#include "os.h"
 #include "runtime/reader.h"
 
 namespace align {
 
 namespace {
 
-// The bytes the usual form may look at after the characters: a blank, up
-// to three digits, the byte after them, and the LF after a CR.
-constexpr int32_t USUAL_ROOM = 1 + 3 + 1 + 1;
+// The usual form after the characters: one space, one to three decimal
+// digits, CR LF; six bytes at most, read as one 8-byte word.
+constexpr int32_t USUAL_ROOM = 8;
+constexpr uint64_t EACH_BYTE = 0x0101010101010101;
+constexpr uint64_t BYTE_MASK = 0xFF;
+// XORed into the word: the digits' bytes become their values, and the
+// space before them 0.
+constexpr uint64_t DIGITS_AND_SPACE = EACH_BYTE * '0' ^ ('0' ^ ' ');
+// Added to a byte, sets its high bit when it is above 9 and below 0x8A
+// (from 0x80 the byte's own bit shows); byte 7 counts as a non-digit
+// whatever it is, so that a non-digit is always found. A byte from 0x8A
+// carries into the next, but only above a non-digit, where nothing is used.
+constexpr uint64_t ABOVE_NINE = (EACH_BYTE * (0x80 - DECIMAL_BASE) & ~(BYTE_MASK << 56)) | (0x80ULL << 56);
+// The high bit of bytes 1 to 7: byte 0 is the space, tested apart.
+constexpr uint64_t AFTER_SPACE_HIGH_BITS = 0x8080808080808000;
+constexpr uint64_t LINE_END_MASK = 0xFFFF;
+// CR LF as it stands in the XORed word.
+constexpr uint64_t CR_LF_DIGITS = (CR ^ '0') | ((LF ^ '0') << 8);
+constexpr uint32_t FIRST_CR_SHIFT = 2 * 8;   // one digit
+constexpr uint32_t CR_SHIFT_SPREAD = 2 * 8;  // up to three digits
+constexpr uint32_t UNITS_BYTE_END = 4 * 8;   // the digits moved to end at byte 3
 
-// The line as such statements almost always have it: one space, one to
-// three digits, CR LF, where the caller has made sure that USUAL_ROOM bytes
-// stand before the buffer's end. Where the line ends, and the number;
-// nullptr for any other form, which the general steps then decide.
+// A line that runs on past the buffer is put together in a small copy; it
+// has room for this many characters before the number.
+constexpr int32_t MAX_CHARS_ACROSS = 3;
+
+// The eight bytes at `at` as a number, the first in the low byte.
+inline uint64_t littleEndianWord(const uint8_t* at) {
+    uint64_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
+    return word;
+}
+
+// The usual form, decided on one word with one branch: the digits' count
+// varies from line to line, and a branch on it would be mispredicted. Where
+// the line ends, and the number; nullptr for any other form, which the
+// general steps then decide.
 [[gnu::always_inline]] inline const uint8_t* usualLineEnd(const uint8_t* at, uint32_t& value) {
-    uint32_t digit = 0;
-    if (at[0] != ' ' || !decimalDigit(at[1], digit)) return nullptr;
-    uint32_t number = digit;
-    at += 2;
-    if (decimalDigit(*at, digit)) {
-        number = number * DECIMAL_BASE + digit;
-        ++at;
-        if (decimalDigit(*at, digit)) {
-            number = number * DECIMAL_BASE + digit;
-            ++at;
-        }
-    }
-    if (at[0] != CR || at[1] != LF) return nullptr;  // a fourth digit included
-    value = number;
-    return at + 2;
+    const uint64_t digits = littleEndianWord(at) ^ DIGITS_AND_SPACE;
+    // A byte is a digit when its value is at most 9: then neither its high
+    // bit nor that of value + (0x80 - 10) is set. Byte 0 is 0 when the line
+    // is taken, so nothing carries into byte 1.
+    const uint64_t notDigits = ((digits + ABOVE_NINE) | digits) & AFTER_SPACE_HIGH_BITS;
+    // The first byte after the space that is not a digit must be the CR:
+    // 8 times its index.
+    const uint32_t crShift = static_cast<uint32_t>(__builtin_ctzll(notDigits)) & ~7U;
+    const uint64_t wrong = (digits & BYTE_MASK) | (((digits >> crShift) & LINE_END_MASK) ^ CR_LF_DIGITS) |
+                           static_cast<uint64_t>(crShift - FIRST_CR_SHIFT > CR_SHIFT_SPREAD);
+    if (wrong != 0) return nullptr;
+    // The digits moved up to end at byte 3 (the space's 0 and zeros before
+    // them), then bytes 0 to 2 of `places` are the hundreds, tens and units.
+    const uint32_t places = static_cast<uint32_t>(digits << (UNITS_BYTE_END - crShift)) >> 8;
+    const uint32_t tens = (places * DECIMAL_BASE + (places >> 8)) & BYTE_MASK;  // hundreds * 10 + tens
+    value = tens * DECIMAL_BASE + (places >> 16);
+    return at + crShift / 8 + 2;
+}
+
+// A usual line that starts near the buffer's end, where the bytes that the
+// next refill gives are already read ahead: then that refill cannot fail,
+// and reading the line by the single operations would make it at some
+// point of the line and end where this leaves the stream. The characters
+// go to `chars`; gives the place after the line, in the buffer as it is
+// then, or nullptr (nothing consumed) for any other case.
+[[gnu::always_inline]] inline const uint8_t* usualLineAcross(TextReader& in, const uint8_t* first, int32_t count, uint8_t* chars,
+                               uint32_t& value) {
+    const auto inBuffer = static_cast<int32_t>(in.buffer + in.bufferEnd - first);
+    const uint8_t* ahead = nullptr;
+    const int32_t aheadCount = count > MAX_CHARS_ACROSS ? 0 : osReadAhead(in.handle, &ahead);
+    if (aheadCount == 0) return nullptr;
+    // Zeros after the bytes known: no part of a usual line.
+    uint8_t line[MAX_CHARS_ACROSS + USUAL_ROOM] = {};
+    const int32_t known = count + USUAL_ROOM - inBuffer < aheadCount ? count + USUAL_ROOM : inBuffer + aheadCount;
+    // A few bytes: one plain loop, which the compiler keeps as a loop.
+    for (int32_t k = 0; k < known; ++k) line[k] = k < inBuffer ? first[k] : ahead[k - inBuffer];
+    const uint8_t* const lineEnd = usualLineEnd(line + count, value);
+    if (lineEnd == nullptr) return nullptr;
+    std::memcpy(chars, line, static_cast<size_t>(count));
+    const auto length = static_cast<int32_t>(lineEnd - line);
+    if (length <= inBuffer) return first + length;
+    refill(in);
+    return in.buffer + (length - inBuffer);
 }
 
 }  // namespace
 
 int32_t takeCharsNumberLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t* values, int32_t maxLines) {
     if (ioErrorCode != 0) return 0;
-    const uint8_t* const end = in.buffer + in.bufferEnd;
     const uint8_t* first = in.buffer + in.bufferPos;
-    int32_t lines = 0;
-    for (; lines < maxLines; ++lines) {
-        uint32_t number = 0;
-        const uint8_t* next = end - first > count + USUAL_ROOM ? usualLineEnd(first + count, number) : nullptr;
+    uint32_t* value = values;
+    uint32_t* const valuesEnd = values + maxLines;
+    while (value != valuesEnd) {
+        const uint8_t* const end = in.buffer + in.bufferEnd;
+        // The lines in the usual form with room for the test in the buffer.
+        while (end - first >= count + USUAL_ROOM) {
+            const uint8_t* const next = usualLineEnd(first + count, *value);
+            if (next == nullptr) break;
+            std::memcpy(chars, first, static_cast<size_t>(count));
+            first = next;
+            chars += count;
+            if (++value == valuesEnd) break;
+        }
+        if (value == valuesEnd) break;
+        // One line otherwise: in the usual form across the refill, or in
+        // plain form in the buffer, or none.
+        const uint8_t* next = end - first < count + USUAL_ROOM ? usualLineAcross(in, first, count, chars, *value)
+                                                               : nullptr;
         if (next == nullptr) {
             // readChar takes the characters from the buffer as it stands
             // only if they are all there, and the number read that follows
             // refills an empty one.
             if (end - first <= count) break;
-            const uint8_t* const numberEnd = plainDecimalEnd(first + count, end, UNSIGNED_LIMIT, number);
+            const uint8_t* const numberEnd = plainDecimalEnd(first + count, end, UNSIGNED_LIMIT, *value);
             if (numberEnd == nullptr) break;
             next = lineEndInBuffer(numberEnd, end);
             if (next == nullptr) break;
+            std::memcpy(chars, first, static_cast<size_t>(count));
         }
-        for (int32_t k = 0; k < count; ++k) chars[lines * count + k] = first[k];
-        values[lines] = number;
         first = next;
+        chars += count;
+        ++value;
     }
     in.bufferPos = static_cast<int32_t>(first - in.buffer);
-    return lines;
+    return static_cast<int32_t>(value - values);
 }
 
 }  // namespace align

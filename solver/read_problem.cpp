@@ -9,8 +9,9 @@ namespace {
 constexpr uint16_t NOT_A_SYMBOL = 201;
 constexpr int32_t GAP_OPENING = 1;   // the symbol
 constexpr int32_t PAIR_OPENING = 3;  // symbol, separator, symbol
-// Lines taken from the buffer at once; a 256-byte buffer holds fewer.
-constexpr int32_t LINE_BATCH = 64;
+// Lines taken at once: a 256-byte buffer holds fewer, but from a file read
+// in blocks the take runs on across refills.
+constexpr int32_t LINE_BATCH = 256;
 }  // namespace
 
 // The reads and checks stand in this routine itself, so that a failure
@@ -52,11 +53,12 @@ void readProblem() {
             lines = 1;
         }
         for (int32_t line = 0; line < lines; ++line) {
-            const uint8_t s = openings[line];
-            if (!isSymbol(s)) {
+            // The symbol's index, wrapped out of range below the first symbol.
+            const uint32_t s = static_cast<uint32_t>(openings[line]) - FIRST_SYMBOL;
+            if (s >= SYMBOL_COUNT) {
                 failAtCheck(NOT_A_SYMBOL);
             } else {
-                costModel.gapCost[symbolIndex(s)] = static_cast<uint8_t>(costs[line] & 0xFF);
+                costModel.gapCost[s] = static_cast<uint8_t>(costs[line] & 0xFF);
             }
         }
     }
@@ -86,14 +88,15 @@ void readProblem() {
         }
         const uint8_t* opening = openings;
         for (int32_t line = 0; line < lines; ++line, opening += PAIR_OPENING) {
-            const uint8_t a = opening[0];
-            const uint8_t b = opening[2];
-            if (!isSymbol(a) || !isSymbol(b)) {
+            // Symbol indices, wrapped out of range below the first symbol.
+            const uint32_t a = static_cast<uint32_t>(opening[0]) - FIRST_SYMBOL;
+            const uint32_t b = static_cast<uint32_t>(opening[2]) - FIRST_SYMBOL;
+            if ((a >= SYMBOL_COUNT) | (b >= SYMBOL_COUNT)) {
                 failAtCheck(NOT_A_SYMBOL);
             } else {
                 const auto c = static_cast<uint8_t>(costs[line] & 0xFF);
-                costModel.pairCost[symbolIndex(a)][symbolIndex(b)] = c;
-                costModel.pairCost[symbolIndex(b)][symbolIndex(a)] = c;
+                costModel.pairCost[a][b] = c;
+                costModel.pairCost[b][a] = c;
             }
         }
     }

@@ -141,6 +141,12 @@ bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
 
 uint32_t osLastError() { return lastError; }
 
+// Reads go straight to the system: nothing is read ahead.
+int32_t osReadAhead(OsHandle /*handle*/, const uint8_t** bytes) {
+    *bytes = nullptr;
+    return 0;
+}
+
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     int fd = static_cast<int>(handle);
     int32_t done = 0;

@@ -74,6 +74,12 @@ bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
 
 uint32_t osLastError() { return lastError; }
 
+// Reads go straight to the system: nothing is read ahead.
+int32_t osReadAhead(OsHandle /*handle*/, const uint8_t** bytes) {
+    *bytes = nullptr;
+    return 0;
+}
+
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     DWORD n = 0;
     const BOOL ok = WriteFile(toHandle(handle), data, static_cast<DWORD>(size), &n, nullptr);

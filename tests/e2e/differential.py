@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Runs the built program on random problem statements and compares exit
 status and output with the model in reference.py: the answer line byte for
-byte, or the failure report's code.
+byte, or the failure report's code. Standard input is a pipe for one
+statement, a regular file for the next (read in blocks where the program
+does).
 
 usage: differential.py PROGRAM [--count N] [--seed S] [--launcher CMD]"""
 import argparse
@@ -11,6 +13,7 @@ import re
 import shlex
 import subprocess
 import sys
+import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference  # noqa: E402
@@ -66,21 +69,35 @@ def count_value(rng, lines):
     return lines
 
 
+def any_line(rng, opening, cost):
+    return opening + blanks(rng) + number_text(rng, cost) + line_end(rng)
+
+
+def usual_line(rng, opening, cost):
+    """Mostly the common form ("X 12\r\n"), now and then not."""
+    if rng.random() < 0.9:
+        return opening + b" %d\r\n" % cost
+    return any_line(rng, opening, cost)
+
+
 def statement(rng):
     alphabet = SYMBOLS[:rng.randint(1, 48)]
     out = bytearray()
-    gaps = rng.randint(0, 6)
+    # Now and then many lines in the common form, running across several
+    # 256-byte blocks.
+    many = rng.random() < 0.2
+    line = usual_line if many else any_line
+    gaps = rng.randint(20, 80) if many else rng.randint(0, 6)
     out += blanks(rng) + number_text(rng, count_value(rng, gaps)) + line_end(rng)
     for _ in range(gaps):
         cost = rng.choice([0, 255, 256, 300, rng.randint(0, 99), rng.randint(0, 4294967295)])
-        out += symbol(rng, alphabet) + blanks(rng) + number_text(rng, cost) + line_end(rng)
-    pairs = rng.randint(0, 8)
+        out += line(rng, symbol(rng, alphabet), cost)
+    pairs = rng.randint(20, 80) if many else rng.randint(0, 8)
     out += number_text(rng, count_value(rng, pairs)) + line_end(rng)
     for _ in range(pairs):
         cost = rng.choice([0, 255, rng.randint(0, 99), rng.randint(0, 99), rng.randint(0, 300)])
         sep = bytes([rng.choice(b" ,-\x1a:A")])
-        out += symbol(rng, alphabet) + sep + symbol(rng, alphabet) + blanks(rng)
-        out += number_text(rng, cost) + line_end(rng)
+        out += line(rng, symbol(rng, alphabet) + sep + symbol(rng, alphabet), cost)
     for _ in range(2):
         n = rng.choice([0, 1, 2, 3, rng.randint(0, 40), rng.randint(0, 40), rng.randint(0, 120)])
         if rng.random() < 0.01:
@@ -106,7 +123,14 @@ def main():
     for k in range(args.count):
         data = statement(rng)
         status, answer, code = reference.run(data)
-        p = run_program(command, input=data, stdout=subprocess.PIPE, timeout=60)
+        if k % 2 == 0:
+            p = run_program(command, input=data, stdout=subprocess.PIPE, timeout=60)
+        else:
+            with tempfile.TemporaryFile() as stdin:
+                stdin.write(data)
+                stdin.flush()
+                stdin.seek(0)
+                p = run_program(command, stdin=stdin, stdout=subprocess.PIPE, timeout=60)
         if answer is not None:
             ok = p.returncode == 0 and p.stdout == b"%d\r\n" % answer
         else:

@@ -80,6 +80,22 @@ bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
 
 uint32_t osLastError() { return lastError; }
 
+int32_t osReadAhead(OsHandle handle, const uint8_t** bytes) {
+    *bytes = nullptr;
+    if (handle != INPUT || !script.readsAhead) return 0;
+    size_t step = nextStep;
+    size_t taken = stepTaken;
+    while (step < script.reads.size() && script.reads[step].failCode == 0 &&
+           taken == script.reads[step].data.size()) {
+        ++step;
+        taken = 0;
+    }
+    if (step == script.reads.size() || script.reads[step].failCode != 0) return 0;
+    const std::string& data = script.reads[step].data;
+    *bytes = reinterpret_cast<const uint8_t*>(data.data()) + taken;
+    return static_cast<int32_t>(std::min(data.size() - taken, static_cast<size_t>(script.maxBytesPerRead)));
+}
+
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     state.writes.emplace_back(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     *written = 0;

@@ -28,6 +28,9 @@ enum class WriteMode : uint8_t { accept, fail, shortByOne };
 struct Script {
     std::vector<ReadStep> reads;  // after the last step every read gives 0 bytes
     int32_t maxBytesPerRead = 256;
+    // What the next read gives is offered as read ahead, as a backend that
+    // reads a file in blocks offers its block.
+    bool readsAhead = false;
     WriteMode writeMode = WriteMode::accept;
     bool outputIsCharDevice = false;
 };

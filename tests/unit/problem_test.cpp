@@ -2,6 +2,10 @@
 // strings, the string line ends, and the inputs that end the run.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+
 #include "scripted_streams.h"
 #include "solver/cost_model.h"
 #include "solver/driver.h"
@@ -124,6 +128,43 @@ TEST(ReadProblem, FailedReadEndsWithTheMappedCode) {
     scripted::Script script;
     script.reads = {{"0\r\n0\r\nAB", 0}, {"", 262}};
     EXPECT_EQ(readFrom(script).status, 6);
+}
+
+TEST(ReadProblem, BytesReadAheadChangeNothing) {
+    // Lines taken on across refills from bytes read ahead end as the single
+    // operations end: the same costs and strings, the same failure.
+    std::string lines = "40\r\n";
+    for (int k = 0; k < 40; ++k) lines += std::string(1, static_cast<char>('0' + k)) + " " + std::to_string(k * 7) + "\r\n";
+    lines += "30\r\n";
+    for (int k = 0; k < 30; ++k) lines += "A " + std::string(1, static_cast<char>('0' + k)) + " " + std::to_string(k * 9) + "\r\n";
+    const struct {
+        const char* name;
+        std::vector<scripted::ReadStep> reads;
+    } cases[] = {
+        {"answer", {{lines + "AB\r\nCD\r\n", 0}}},
+        {"a read fails after a line", {{lines.substr(0, 300), 0}, {"", 262}, {lines, 0}}},
+        {"a read fails inside a line", {{lines.substr(0, 301), 0}, {"", 262}, {lines, 0}}},
+        {"a malformed cost after the boundary", {{lines.substr(0, 298) + "x5\r\n" + lines.substr(303), 0}}},
+        {"a bad symbol after the boundary", {{lines.substr(0, 299) + "a" + lines.substr(300), 0}}},
+    };
+    for (const auto& c : cases) {
+        for (const int32_t readSize : {256, 13, 7}) {
+            SCOPED_TRACE(std::string(c.name) + ", reads of " + std::to_string(readSize));
+            scripted::Script script;
+            script.reads = c.reads;
+            script.maxBytesPerRead = readSize;
+            const Read plain = readFrom(script);
+            const CostModel plainCosts = costModel;
+            const std::string plainReport = scripted::record().output;
+            script.readsAhead = true;
+            const Read ahead = readFrom(script);
+            EXPECT_EQ(ahead.status, plain.status);
+            EXPECT_EQ(scripted::record().output, plainReport) << "the same report, addresses included";
+            EXPECT_EQ(ahead.first, plain.first);
+            EXPECT_EQ(ahead.second, plain.second);
+            EXPECT_EQ(std::memcmp(&costModel, &plainCosts, sizeof costModel), 0);
+        }
+    }
 }
 
 TEST(ReadProblem, PairSeparatorMayBeAnyByte) {

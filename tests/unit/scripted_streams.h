@@ -14,10 +14,12 @@ inline void bindScript(const scripted::Script& script) {
     startRuntime();
 }
 
-inline void bindInput(const std::vector<std::string>& chunks, int32_t maxBytesPerRead = 256) {
+inline void bindInput(const std::vector<std::string>& chunks, int32_t maxBytesPerRead = 256,
+                      bool readsAhead = false) {
     scripted::Script script;
     for (const std::string& c : chunks) script.reads.push_back({c, 0});
     script.maxBytesPerRead = maxBytesPerRead;
+    script.readsAhead = readsAhead;
     bindScript(script);
 }
 

@@ -35,7 +35,8 @@ std::string randomLines(std::mt19937& rng, int32_t count) {
     static const char* const OPENINGS = "AB:_ \r\n\x1a";
     static const char* const BLANKS[] = {" ", " ", " ", "", "  ", "\t", " \r\n ", "\x1a"};
     static const char* const NUMBERS[] = {"7",  "42", "255", "100", "0", "007", "1234", "4294967295",
-                                          "4294967296", "99999999999999999999", "$1F", "-5", "12a", "+3", ""};
+                                          "4294967296", "99999999999999999999", "$1F", "-5", "12a", "+3", "",
+                                          "7\xb9", "\x8a", "25\xff", "4:", "/3", "7/", "1:2"};
     static const char* const ENDS[] = {"\r\n", "\r\n", "\r\n", "\r", "\n", "\n\r", " x\r\n", "\x1a\n", "\r\x1a", ""};
     std::string text = "#";
     for (int line = 0, lines = 1 + static_cast<int>(rng() % 60); line < lines; ++line) {
@@ -57,9 +58,11 @@ TEST(Takes, LinesAgreeWithTheSingleOperations) {
         const std::string input = randomLines(rng, count);
         const int32_t readSize = rng() % 4 == 0 ? 1 + static_cast<int32_t>(rng() % 256) : 256;
         const int32_t maxLines = 1 + static_cast<int32_t>(rng() % 64);
+        // With bytes read ahead, lines are taken on across refills.
+        const bool readsAhead = rng() % 2 == 0;
         uint8_t skipped = 0;
 
-        bindInput({input}, readSize);
+        bindInput({input}, readSize, readsAhead);
         TextReader& in = standardInput();
         readChar(in, skipped);  // the buffer is filled, as the takes need
         uint8_t chars[64 * 3];

@@ -22,19 +22,23 @@ TextReader& standardInput();
 [[gnu::noinline]] bool atEndOfInput(TextReader& in);
 
 // Common cases taken in one step, for callers that read a lot of them. Each
-// works inside the buffer only: it never refills and never sets a code, and
-// where it declines it consumes nothing, so the caller then reads the same
-// input with the operations above and gets the same results.
+// never sets a code, and where it declines it consumes nothing, so the
+// caller then reads the same input with the operations above and gets the
+// same results.
 //
 // Lines of `count` characters as readChar gives them, a number as
 // readUnsigned gives it and the line end as finishLine passes it, for as
 // long as each line stands in the buffer with a plain decimal number, at
 // most `maxLines`: gives how many were taken; line k's characters are at
-// chars[k * count], its number at values[k].
+// chars[k * count], its number at values[k]. A line in the usual form
+// ("X 12" CR LF) may also run on into the next buffer where the bytes for
+// it are already read ahead (a file read in blocks): then the refill the
+// single operations would make cannot fail, and the take makes it.
 [[gnu::noinline]] int32_t takeCharsNumberLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t* values,
                                                int32_t maxLines);
-// The characters from `first` to `last` that come next, at most `capacity`:
-// as many as readChar would give one by one; gives their count.
+// The characters from `first` to `last` that come next, at most `capacity`,
+// from the buffer as it stands: as many as readChar would give one by one;
+// gives their count.
 [[gnu::noinline]] int32_t takeCharRun(TextReader& in, uint8_t* dest, int32_t capacity, uint8_t first,
                                       uint8_t last);
 

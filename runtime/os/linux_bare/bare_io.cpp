@@ -84,6 +84,12 @@ bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
 
 uint32_t osLastError() { return lastError; }
 
+int32_t osReadAhead(OsHandle handle, const uint8_t** bytes) {
+    *bytes = nullptr;
+    if (static_cast<int>(handle) != STDIN_FD || !stdinReadsInBlocks()) return 0;
+    return stdinReadAhead(bytes);
+}
+
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     // Standard output may share standard input's file offset (`<>`).
     returnStdinReadAhead();

@@ -50,6 +50,11 @@ long readStdinFromBlocks(uint8_t* buffer, int32_t size) {
     return count;
 }
 
+int32_t stdinReadAhead(const uint8_t** bytes) {
+    *bytes = block + blockPos;
+    return blockEnd - blockPos;
+}
+
 void returnStdinReadAhead() {
     const int32_t ahead = blockEnd - blockPos;
     if (ahead == 0) return;

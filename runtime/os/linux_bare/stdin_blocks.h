@@ -15,6 +15,8 @@ void readStdinInBlocks();
 bool stdinReadsInBlocks();
 // Like read(2) on standard input: the count, or the kernel's -errno.
 long readStdinFromBlocks(uint8_t* buffer, int32_t size);
+// What was read ahead of the caller: the next read gives these bytes first.
+int32_t stdinReadAhead(const uint8_t** bytes);
 // Gives back to the file what was read ahead of the caller. Idempotent.
 void returnStdinReadAhead();
 

@@ -91,7 +91,7 @@ void readProblem() {
             // Symbol indices, wrapped out of range below the first symbol.
             const uint32_t a = static_cast<uint32_t>(opening[0]) - FIRST_SYMBOL;
             const uint32_t b = static_cast<uint32_t>(opening[2]) - FIRST_SYMBOL;
-            if ((a >= SYMBOL_COUNT) | (b >= SYMBOL_COUNT)) {
+            if (a >= SYMBOL_COUNT || b >= SYMBOL_COUNT) {
                 failAtCheck(NOT_A_SYMBOL);
             } else {
                 const auto c = static_cast<uint8_t>(costs[line] & 0xFF);

@@ -69,12 +69,12 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
 
 // A usual line that starts near the buffer's end, where the bytes that the
 // next refill gives are already read ahead: then that refill cannot fail,
-// and reading the line by the single operations would make it at some
-// point of the line and end where this leaves the stream. The characters
-// go to `chars`; gives the place after the line, in the buffer as it is
-// then, or nullptr (nothing consumed) for any other case.
-[[gnu::always_inline]] inline const uint8_t* usualLineAcross(TextReader& in, const uint8_t* first, int32_t count, uint8_t* chars,
-                               uint32_t& value) {
+// the single operations would make it somewhere in the line, and they would
+// end where this leaves the stream. The characters go to `chars`; gives the
+// place after the line, in the buffer as it is then, or nullptr (nothing
+// consumed) for any other case.
+[[gnu::always_inline]] inline const uint8_t* usualLineAcross(TextReader& in, const uint8_t* first, int32_t count,
+                                                             uint8_t* chars, uint32_t& value) {
     const auto inBuffer = static_cast<int32_t>(in.buffer + in.bufferEnd - first);
     const uint8_t* ahead = nullptr;
     const int32_t aheadCount = count > MAX_CHARS_ACROSS ? 0 : osReadAhead(in.handle, &ahead);

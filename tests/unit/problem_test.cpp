@@ -133,10 +133,11 @@ TEST(ReadProblem, FailedReadEndsWithTheMappedCode) {
 TEST(ReadProblem, BytesReadAheadChangeNothing) {
     // Lines taken on across refills from bytes read ahead end as the single
     // operations end: the same costs and strings, the same failure.
+    const auto symbol = [](int k) { return std::string(1, static_cast<char>('0' + k)); };
     std::string lines = "40\r\n";
-    for (int k = 0; k < 40; ++k) lines += std::string(1, static_cast<char>('0' + k)) + " " + std::to_string(k * 7) + "\r\n";
+    for (int k = 0; k < 40; ++k) lines += symbol(k) + " " + std::to_string(k * 7) + "\r\n";
     lines += "30\r\n";
-    for (int k = 0; k < 30; ++k) lines += "A " + std::string(1, static_cast<char>('0' + k)) + " " + std::to_string(k * 9) + "\r\n";
+    for (int k = 0; k < 30; ++k) lines += "A " + symbol(k) + " " + std::to_string(k * 9) + "\r\n";
     const struct {
         const char* name;
         std::vector<scripted::ReadStep> reads;

@@ -44,16 +44,22 @@ BlankRun takeNumberToken(TextReader& in, NumberToken& token) {
     }
 }
 
+// The common case of both reads: a plain decimal token within `limit` that
+// lies in the buffer, taken; false, with nothing consumed, otherwise.
+[[gnu::always_inline]] inline bool takePlainDecimal(TextReader& in, uint32_t limit, uint32_t& value) {
+    const uint8_t* const end = plainDecimalEnd(in.buffer + in.bufferPos, in.buffer + in.bufferEnd, limit, value);
+    if (end == nullptr) return false;
+    in.bufferPos = static_cast<int32_t>(end - in.buffer);
+    return true;
+}
+
 }  // namespace
 
 void readSigned(TextReader& in, int32_t& dest) {
     dest = 0;
     if (ioErrorCode != 0) return;
     uint32_t plain = 0;
-    const uint8_t* const end = plainDecimalEnd(in.buffer + in.bufferPos, in.buffer + in.bufferEnd,
-                                               SIGNED_DECIMAL_LIMIT, plain);
-    if (end != nullptr) {
-        in.bufferPos = static_cast<int32_t>(end - in.buffer);
+    if (takePlainDecimal(in, SIGNED_DECIMAL_LIMIT, plain)) {
         dest = static_cast<int32_t>(plain);
         return;
     }
@@ -63,12 +69,7 @@ void readSigned(TextReader& in, int32_t& dest) {
 void readUnsigned(TextReader& in, uint32_t& dest) {
     dest = 0;
     if (ioErrorCode != 0) return;
-    const uint8_t* const end = plainDecimalEnd(in.buffer + in.bufferPos, in.buffer + in.bufferEnd,
-                                               UNSIGNED_LIMIT, dest);
-    if (end != nullptr) {
-        in.bufferPos = static_cast<int32_t>(end - in.buffer);
-        return;
-    }
+    if (takePlainDecimal(in, UNSIGNED_LIMIT, dest)) return;
     readUnsignedToken(in, dest);
 }
 

@@ -120,6 +120,22 @@ PROGRAM_CASES += [
 ]
 
 
+# SIGSEGV sent from outside while a call on a stdin file is on its way back
+# (strace holds it there): the kernel has moved the shared offset, and the
+# program has not yet seen the result. The offset is still put back where
+# reads of 256 bytes would have left it, before that read or after it.
+HELD = dict(POSIX_ONLY, aarch64=dict(skip="strace would hold the emulator's calls, not the program's"))
+HELD_AT = 5000  # more than the read-ahead: a second give-back would succeed
+GIVEN_BACK = offset_after(HELD_AT, EXAMPLE, len(EXAMPLE))
+PROGRAM_CASES += [
+    dict(name="SIGSEGV sent while the first read of a stdin file returns", stdin=EXAMPLE, stdout=b"",
+         status=-11, stdin_file=dict(offset=HELD_AT, tail=TAIL), held=dict(call="read"),
+         offset_after=(HELD_AT, HELD_AT + BLOCK), **HELD),
+    dict(name="SIGSEGV sent while the read-ahead goes back to a stdin file", stdin=EXAMPLE, stdout=b"",
+         status=-11, stdin_file=dict(offset=HELD_AT, tail=TAIL), held=dict(call="lseek", at=GIVEN_BACK),
+         offset_after=GIVEN_BACK, libc=dict(skip="256-byte reads leave nothing to give back"), **HELD),
+]
+
 def probe(name, args, code, lines=None, routines=(), setup=None, **extra):
     report = dict(code=code, routines=list(routines))
     if lines is not None:

@@ -44,7 +44,7 @@ SETTLE_SECONDS = 0.3  # for the program to start and block in its first read
 def stdin_file(stdin, placement):
     """A regular file holding `stdin` from offset placement["offset"] on,
     with placement["tail"] after it, open at that offset."""
-    f = tempfile.TemporaryFile()
+    f = tempfile.NamedTemporaryFile()
     f.write(b"#" * placement["offset"] + stdin + placement.get("tail", b""))
     f.flush()
     os.lseek(f.fileno(), placement["offset"], os.SEEK_SET)
@@ -114,10 +114,39 @@ def run_nonblocking_stdout(cmd, stdin, timeout):
     return p.returncode, b"".join(chunks)[filled:]
 
 
+HOLD_SECONDS = 1.5  # how long strace holds each call on its way back
+
+
+def run_signalled_while_held(cmd, f, held, timeout):
+    """Runs cmd under strace, which holds each of its calls of held["call"]
+    on the stdin file `f` on the way back: the kernel's work is done, the
+    program has not yet seen the result. Once the shared offset shows the
+    call wanted (it has moved from where it was, or stands at held["at"]),
+    sends SIGSEGV from outside. Gives (status, stdout bytes)."""
+    call, start = held["call"], os.lseek(f.fileno(), 0, os.SEEK_CUR)
+    p = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-P", f.name, "-e", "trace=" + call,
+                          "-e", "inject=%s:delay_exit=%d" % (call, HOLD_SECONDS * 1e6), "--"] + cmd,
+                         stdin=f, stdout=subprocess.PIPE)
+    deadline = time.monotonic() + timeout
+    while time.monotonic() < deadline and p.poll() is None:
+        offset = os.lseek(f.fileno(), 0, os.SEEK_CUR)
+        if offset == held["at"] if "at" in held else offset != start:
+            with open("/proc/%d/task/%d/children" % (p.pid, p.pid)) as children:
+                os.kill(int(children.read().split()[0]), signal.SIGSEGV)
+            break
+        time.sleep(0.002)
+    out, _ = p.communicate(timeout=timeout)
+    return p.returncode, out
+
+
 def run(cmd, case, timeout=30):
     """Runs cmd as the case sets it up; gives (status, stdout bytes, the
     stdin file's offset afterwards or None)."""
     stdin, setup = case.get("stdin", b""), case.get("setup")
+    if "stdin_file" in case and "held" in case:
+        with stdin_file(stdin, case["stdin_file"]) as f:
+            status, out = run_signalled_while_held(cmd, f, case["held"], timeout)
+            return status, out, os.lseek(f.fileno(), 0, os.SEEK_CUR)
     if "stdin_file" in case:
         # Only a plain stdout or /dev/full go with a stdin file.
         full = open("/dev/full", "wb") if setup == "dev-full" else None
@@ -241,8 +270,11 @@ def check(case, binary, cmd, addr2line):
     problems = []
     if status != case["status"]:
         problems.append("exit status %d, expected %d" % (status, case["status"]))
-    if "offset_after" in case and offset != case["offset_after"]:
-        problems.append("stdin offset %d after the run, expected %d" % (offset, case["offset_after"]))
+    if "offset_after" in case:
+        # One offset, or the ones a signal may leave: either side of a read.
+        expected = case["offset_after"] if isinstance(case["offset_after"], tuple) else (case["offset_after"],)
+        if offset not in expected:
+            problems.append("stdin offset %d after the run, expected %s" % (offset, " or ".join(map(str, expected))))
     if case.get("stable"):
         # Report addresses are link-time addresses: the same in a second
         # run, wherever address-space randomisation put the image.

@@ -39,7 +39,7 @@ void onFault(int sig, KernelSigInfo* info, void* context) {
     const FaultFilter filter = installedFilter;
     if (sentByProcess(info->code)) {
         // Sent, not raised: end the way the signal ends any program.
-        returnStdinReadAhead();
+        putBackStdinOffset();
         setHandler(sig, HANDLER_DEFAULT);
         unblockSignals(signalBit(sig));
         systemCall(Syscall::tgkill, systemCall(Syscall::getpid), systemCall(Syscall::gettid), sig);

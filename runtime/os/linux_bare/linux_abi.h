@@ -118,6 +118,7 @@ constexpr uint32_t MODE_TYPE_MASK = 0170000;
 constexpr uint32_t MODE_CHAR_DEVICE = 0020000;
 constexpr uint32_t MODE_REGULAR = 0100000;
 
+constexpr int SEEK_FROM_START = 0;
 constexpr int SEEK_FROM_CURRENT = 1;
 
 constexpr int RESOURCE_STACK = 3;

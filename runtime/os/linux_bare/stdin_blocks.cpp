@@ -15,6 +15,10 @@ bool inBlocks;
 alignas(64) uint8_t block[FILE_BLOCK_SIZE];
 int32_t blockPos;  // the next byte to give: the caller's place in the file
 int32_t blockEnd;  // bytes read from the file into the block
+// The file offset of the caller's place, moved by one store as the caller
+// is given bytes: a signal handler may come between a read or a seek and
+// the bookkeeping after it, and then only this tells where to put it back.
+int64_t callerOffset;
 
 // Moves what is left to the block's front and reads on behind it. A read
 // that fails after bytes were left keeps them: they are given first, and
@@ -31,7 +35,13 @@ long topUp() {
 
 }  // namespace
 
-void readStdinInBlocks() { inBlocks = true; }
+void readStdinInBlocks() {
+    if (inBlocks) return;
+    const long offset = systemCall(Syscall::lseek, STDIN_FD, 0, SEEK_FROM_CURRENT);
+    if (offset < 0) return;  // not seekable after all: read it directly
+    callerOffset = offset;
+    inBlocks = true;
+}
 
 bool stdinReadsInBlocks() { return inBlocks; }
 
@@ -47,6 +57,7 @@ long readStdinFromBlocks(uint8_t* buffer, int32_t size) {
     const int32_t count = available < size ? available : size;
     for (int32_t i = 0; i < count; ++i) buffer[i] = block[blockPos + i];
     blockPos += count;
+    callerOffset += count;
     return count;
 }
 
@@ -56,11 +67,14 @@ int32_t stdinReadAhead(const uint8_t** bytes) {
 }
 
 void returnStdinReadAhead() {
-    const int32_t ahead = blockEnd - blockPos;
-    if (ahead == 0) return;
-    systemCall(Syscall::lseek, STDIN_FD, -static_cast<long>(ahead), SEEK_FROM_CURRENT);
+    if (blockEnd == blockPos) return;  // the file stands at the caller's place
+    systemCall(Syscall::lseek, STDIN_FD, static_cast<long>(callerOffset), SEEK_FROM_START);
     blockPos = 0;
     blockEnd = 0;
+}
+
+void putBackStdinOffset() {
+    if (inBlocks) systemCall(Syscall::lseek, STDIN_FD, static_cast<long>(callerOffset), SEEK_FROM_START);
 }
 
 }  // namespace align

@@ -10,7 +10,8 @@
 
 namespace align {
 
-// Standard input is a regular file: reads go through the blocks from now on.
+// Standard input is a regular file: reads go through the blocks from now on
+// (unless it cannot tell its offset, which it then leaves to direct reads).
 void readStdinInBlocks();
 bool stdinReadsInBlocks();
 // Like read(2) on standard input: the count, or the kernel's -errno.
@@ -19,5 +20,9 @@ long readStdinFromBlocks(uint8_t* buffer, int32_t size);
 int32_t stdinReadAhead(const uint8_t** bytes);
 // Gives back to the file what was read ahead of the caller. Idempotent.
 void returnStdinReadAhead();
+// The same for a signal handler, which may have come in the middle of a
+// read or a seek: puts the offset at the caller's place whatever the
+// block's bookkeeping says.
+void putBackStdinOffset();
 
 }  // namespace align

@@ -139,6 +139,14 @@ def run_signalled_while_held(cmd, f, held, timeout):
     return p.returncode, out
 
 
+def strace_problem():
+    """Why strace cannot hold a program's calls here, or None when it can."""
+    if not shutil.which("strace"):
+        return "strace is not installed"
+    p = subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"], stderr=subprocess.PIPE, text=True)
+    return None if p.returncode == 0 else "strace cannot trace here: " + p.stderr.strip()[:200]
+
+
 def run(cmd, case, timeout=30):
     """Runs cmd as the case sets it up; gives (status, stdout bytes, the
     stdin file's offset afterwards or None)."""
@@ -322,9 +330,12 @@ def main():
     if args.probe:
         suites.append((args.probe, PROBE_CASES))
     passed = failed = skipped = 0
+    no_strace = strace_problem()
     for binary, cases in suites:
         for case in cases:
             difference = dict(case.get(args.platform, {}), **case.get(args.backend or "", {}))
+            if "held" in case and no_strace:
+                difference["skip"] = no_strace
             if "skip" in difference:
                 skipped += 1
                 print("SKIP %s: %s" % (case["name"], difference["skip"]))

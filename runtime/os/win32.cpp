@@ -96,6 +96,7 @@ void osSetFaultFilter(FaultFilter filter) {
     if (filter != nullptr && installedFilter == nullptr) {
         // A stack overflow is raised with room left for the report; without
         // it a 64-bit process has too little stack to take the exception.
+        // Best effort: where it is refused, an overflow gets what is left.
         ULONG reserve = 64 * 1024;
         SetThreadStackGuarantee(&reserve);
     }

@@ -26,11 +26,12 @@ namespace align {
 enum class KernelKind : uint8_t { avx2, sse41, portable };
 
 // How the interior gets the pair profile of a row's symbol. On the largest
-// problem caching costs 23 more page faults (about 2 us here) and saves
-// 0.63 M instructions of rebuilding with the AVX2 builder; building all the
-// first string's profiles before the rows touches the same pages for no
-// fewer instructions. Rebuilding stays for a kernel whose pages would cost
-// more than its rebuilding; the tests run every kernel under both.
+// problem caching costs 23 more page faults and saves 0.63 M instructions
+// of rebuilding with the AVX2 builder (in wall time the two came out within
+// 3 % of each other); building all the first string's profiles before the
+// rows touches the same pages for no fewer instructions. Rebuilding stays
+// for a kernel whose pages would cost more than its rebuilding; the tests
+// run every kernel under both.
 enum class ProfilePolicy : uint8_t {
     cachePerSymbol,  // one profile per symbol, built when first needed
     rebuildPerRow,   // one profile, rebuilt when the row's symbol changes

@@ -136,6 +136,7 @@ PROGRAM_CASES += [
          offset_after=GIVEN_BACK, libc=dict(skip="256-byte reads leave nothing to give back"), **HELD),
 ]
 
+
 def probe(name, args, code, lines=None, routines=(), setup=None, **extra):
     report = dict(code=code, routines=list(routines))
     if lines is not None:

@@ -43,6 +43,16 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
     return word;
 }
 
+// Whether the line's checked characters lie in the opening's range.
+[[gnu::always_inline]] inline bool openingInRange(const uint8_t* chars, LineOpening opening) {
+    const auto span = static_cast<uint8_t>(opening.last - opening.first);
+    uint32_t outside = 0;
+    for (int32_t k = 0; k < opening.count; ++k) {
+        outside |= static_cast<uint32_t>(static_cast<uint8_t>(chars[k] - opening.first) > span) << k;
+    }
+    return (outside & opening.checked) == 0;
+}
+
 // The usual form, decided on one word with one branch: the digits' count
 // varies from line to line, and a branch on it would be mispredicted. Where
 // the line ends, and the number; nullptr for any other form, which the
@@ -73,8 +83,10 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
 // end where this leaves the stream. The characters go to `chars`; gives the
 // place after the line, in the buffer as it is then, or nullptr (nothing
 // consumed) for any other case.
-[[gnu::always_inline]] inline const uint8_t* usualLineAcross(TextReader& in, const uint8_t* first, int32_t count,
-                                                             uint8_t* chars, uint32_t& value) {
+[[gnu::always_inline]] inline const uint8_t* usualLineAcross(TextReader& in, const uint8_t* first,
+                                                             LineOpening opening, uint8_t* chars,
+                                                             uint32_t& value) {
+    const int32_t count = opening.count;
     const auto inBuffer = static_cast<int32_t>(in.buffer + in.bufferEnd - first);
     const uint8_t* ahead = nullptr;
     const int32_t aheadCount = count > MAX_CHARS_ACROSS ? 0 : osReadAhead(in.handle, &ahead);
@@ -85,7 +97,7 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
     // A few bytes: one plain loop, which the compiler keeps as a loop.
     for (int32_t k = 0; k < known; ++k) line[k] = k < inBuffer ? first[k] : ahead[k - inBuffer];
     const uint8_t* const lineEnd = usualLineEnd(line + count, value);
-    if (lineEnd == nullptr) return nullptr;
+    if (lineEnd == nullptr || !openingInRange(line, opening)) return nullptr;
     std::memcpy(chars, line, static_cast<size_t>(count));
     const auto length = static_cast<int32_t>(lineEnd - line);
     if (length <= inBuffer) return first + length;
@@ -95,8 +107,10 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
 
 }  // namespace
 
-int32_t takeCharsNumberLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t* values, int32_t maxLines) {
+int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t checked, uint8_t low,
+                        uint8_t high, uint32_t* values, int32_t maxLines) {
     if (ioErrorCode != 0) return 0;
+    const LineOpening opening{count, checked, low, high};
     const uint8_t* first = in.buffer + in.bufferPos;
     uint32_t* value = values;
     uint32_t* const valuesEnd = values + maxLines;
@@ -105,7 +119,7 @@ int32_t takeCharsNumberLines(TextReader& in, uint8_t* chars, int32_t count, uint
         // The lines in the usual form with room for the test in the buffer.
         while (end - first >= count + USUAL_ROOM) {
             const uint8_t* const next = usualLineEnd(first + count, *value);
-            if (next == nullptr) break;
+            if (next == nullptr || !openingInRange(first, opening)) break;
             std::memcpy(chars, first, static_cast<size_t>(count));
             first = next;
             chars += count;
@@ -114,13 +128,13 @@ int32_t takeCharsNumberLines(TextReader& in, uint8_t* chars, int32_t count, uint
         if (value == valuesEnd) break;
         // One line otherwise: in the usual form across the refill, or in
         // plain form in the buffer, or none.
-        const uint8_t* next = end - first < count + USUAL_ROOM ? usualLineAcross(in, first, count, chars, *value)
+        const uint8_t* next = end - first < count + USUAL_ROOM ? usualLineAcross(in, first, opening, chars, *value)
                                                                : nullptr;
         if (next == nullptr) {
             // readChar takes the characters from the buffer as it stands
             // only if they are all there, and the number read that follows
             // refills an empty one.
-            if (end - first <= count) break;
+            if (end - first <= count || !openingInRange(first, opening)) break;
             const uint8_t* const numberEnd = plainDecimalEnd(first + count, end, UNSIGNED_LIMIT, *value);
             if (numberEnd == nullptr) break;
             next = lineEndInBuffer(numberEnd, end);

@@ -7,8 +7,9 @@ namespace align {
 
 namespace {
 constexpr uint16_t NOT_A_SYMBOL = 201;
-constexpr int32_t GAP_OPENING = 1;   // the symbol
-constexpr int32_t PAIR_OPENING = 3;  // symbol, separator, symbol
+// The symbol; symbol, separator (any character), symbol.
+constexpr LineOpening GAP_OPENING{1, 0b1, FIRST_SYMBOL, LAST_SYMBOL};
+constexpr LineOpening PAIR_OPENING{3, 0b101, FIRST_SYMBOL, LAST_SYMBOL};
 // Lines taken at once: a 256-byte buffer holds fewer, but from a file read
 // in blocks the take runs on across refills.
 constexpr int32_t LINE_BATCH = 256;
@@ -21,11 +22,12 @@ constexpr int32_t LINE_BATCH = 256;
 // there.
 //
 // The gap and pair lines that stand in the reader's buffer in their common
-// form are taken a batch at a time, and a string's symbols a run at a time;
-// whatever those steps decline is read by the single operations, from the
-// same place, with the same results. Every check that can fail is one of
-// the single operations' or a symbol check that both ways share, so a
-// failure is reported at the same address either way.
+// form, with symbols where symbols belong, are taken a batch at a time, and
+// a string's symbols a run at a time; whatever those steps decline is read
+// by the single operations, from the same place, with the same results. So
+// every check that can fail follows a single operation: a line whose symbol
+// is not one is read by them and fails after them, where they leave the
+// stream.
 void readProblem() {
     TextReader& in = standardInput();
     setDefaultCosts();
@@ -38,11 +40,11 @@ void readProblem() {
     stopOnIoError();
     // Lines are read a batch at a time: as many as the buffer holds in their
     // common form, or else one by the single operations.
-    uint8_t openings[LINE_BATCH * PAIR_OPENING];
+    uint8_t openings[LINE_BATCH * PAIR_OPENING.count];
     uint32_t costs[LINE_BATCH];
     for (int32_t k = 1, lines = 0; k <= gapLines; k += lines) {
         const int32_t left = gapLines - k + 1;
-        lines = takeCharsNumberLines(in, openings, GAP_OPENING, costs, left < LINE_BATCH ? left : LINE_BATCH);
+        lines = takeCharsNumberLines(in, GAP_OPENING, openings, costs, left < LINE_BATCH ? left : LINE_BATCH);
         if (lines == 0) {
             readChar(in, openings[0]);
             stopOnIoError();
@@ -50,16 +52,11 @@ void readProblem() {
             stopOnIoError();
             finishLine(in);
             stopOnIoError();
+            if (!isSymbol(openings[0])) failAtCheck(NOT_A_SYMBOL);
             lines = 1;
         }
         for (int32_t line = 0; line < lines; ++line) {
-            // The symbol's index, wrapped out of range below the first symbol.
-            const uint32_t s = static_cast<uint32_t>(openings[line]) - FIRST_SYMBOL;
-            if (s >= SYMBOL_COUNT) {
-                failAtCheck(NOT_A_SYMBOL);
-            } else {
-                costModel.gapCost[s] = static_cast<uint8_t>(costs[line] & 0xFF);
-            }
+            costModel.gapCost[symbolIndex(openings[line])] = static_cast<uint8_t>(costs[line] & 0xFF);
         }
     }
 
@@ -70,7 +67,7 @@ void readProblem() {
     stopOnIoError();
     for (int32_t k = 1, lines = 0; k <= pairLines; k += lines) {
         const int32_t left = pairLines - k + 1;
-        lines = takeCharsNumberLines(in, openings, PAIR_OPENING, costs, left < LINE_BATCH ? left : LINE_BATCH);
+        lines = takeCharsNumberLines(in, PAIR_OPENING, openings, costs, left < LINE_BATCH ? left : LINE_BATCH);
         if (lines == 0) {
             // The first symbol, the separator (any character, not used) and
             // the second symbol.
@@ -84,20 +81,16 @@ void readProblem() {
             stopOnIoError();
             finishLine(in);
             stopOnIoError();
+            if (!isSymbol(openings[0]) || !isSymbol(openings[2])) failAtCheck(NOT_A_SYMBOL);
             lines = 1;
         }
         const uint8_t* opening = openings;
-        for (int32_t line = 0; line < lines; ++line, opening += PAIR_OPENING) {
-            // Symbol indices, wrapped out of range below the first symbol.
-            const uint32_t a = static_cast<uint32_t>(opening[0]) - FIRST_SYMBOL;
-            const uint32_t b = static_cast<uint32_t>(opening[2]) - FIRST_SYMBOL;
-            if (a >= SYMBOL_COUNT || b >= SYMBOL_COUNT) {
-                failAtCheck(NOT_A_SYMBOL);
-            } else {
-                const auto c = static_cast<uint8_t>(costs[line] & 0xFF);
-                costModel.pairCost[a][b] = c;
-                costModel.pairCost[b][a] = c;
-            }
+        for (int32_t line = 0; line < lines; ++line, opening += PAIR_OPENING.count) {
+            const int32_t a = symbolIndex(opening[0]);
+            const int32_t b = symbolIndex(opening[2]);
+            const auto c = static_cast<uint8_t>(costs[line] & 0xFF);
+            costModel.pairCost[a][b] = c;
+            costModel.pairCost[b][a] = c;
         }
     }
 

@@ -80,6 +80,12 @@ OFFSET_RUNS = [
      None),
     ("a 106", b"x5\r\n", 2, failure("", b"", 106), None),
     ("a 201", b"0\r\n0\r\nAB\r\nab\r\n", 11, failure("", b"", 201), None),
+    # A gap or pair line whose symbol is not one, with many lines after it:
+    # nothing past that line's block is read.
+    ("a 201 on the first of 60 gap lines", b"60\r\na 5\r\n" + b"A 5\r\n" * 59 + b"0\r\nAB\r\nAB\r\n", 9,
+     failure("", b"", 201), None),
+    ("a 201 on the first of 300 pair lines", b"0\r\n300\r\na B 123\r\n" + b"A B 123\r\n" * 299 + b"AB\r\nAB\r\n",
+     17, failure("", b"", 201), None),
     ("a failed write", EXAMPLE, len(EXAMPLE), dict(stdout=b"", status=101), "dev-full"),
 ]
 

@@ -49,12 +49,18 @@ std::string randomLines(std::mt19937& rng, int32_t count) {
     return text;
 }
 
+// As the problem reader opens its lines: a symbol, or symbol, any
+// character, symbol.
+constexpr LineOpening ONE_SYMBOL{1, 0b1, '0', '_'};
+constexpr LineOpening TWO_SYMBOLS{3, 0b101, '0', '_'};
+
 TEST(Takes, LinesAgreeWithTheSingleOperations) {
     std::mt19937 rng(20261222);
     int64_t linesTaken = 0;
     for (int round = 0; round < 4000; ++round) {
         SCOPED_TRACE(round);
-        const int32_t count = round % 2 == 0 ? 1 : 3;
+        const LineOpening& opening = round % 2 == 0 ? ONE_SYMBOL : TWO_SYMBOLS;
+        const int32_t count = opening.count;
         const std::string input = randomLines(rng, count);
         const int32_t readSize = rng() % 4 == 0 ? 1 + static_cast<int32_t>(rng() % 256) : 256;
         const int32_t maxLines = 1 + static_cast<int32_t>(rng() % 64);
@@ -67,7 +73,7 @@ TEST(Takes, LinesAgreeWithTheSingleOperations) {
         readChar(in, skipped);  // the buffer is filled, as the takes need
         uint8_t chars[64 * 3];
         uint32_t values[64];
-        const int32_t lines = takeCharsNumberLines(in, chars, count, values, maxLines);
+        const int32_t lines = takeCharsNumberLines(in, opening, chars, values, maxLines);
         EXPECT_EQ(takeIoError(), 0);
         ASSERT_LE(lines, maxLines);
         const std::string takenRest = restOfInput(in);
@@ -79,6 +85,9 @@ TEST(Takes, LinesAgreeWithTheSingleOperations) {
                 uint8_t ch = 0;
                 readChar(standardInput(), ch);
                 EXPECT_EQ(ch, chars[line * count + c]) << "line " << line;
+                if ((opening.checked >> c & 1) != 0) {
+                    EXPECT_TRUE(ch >= '0' && ch <= '_') << "line " << line;
+                }
             }
             uint32_t value = 0;
             readUnsigned(standardInput(), value);
@@ -135,11 +144,49 @@ TEST(Takes, DeclineWithACodePending) {
     ioErrorCode = 106;
     uint8_t chars[4];
     uint32_t values[4];
-    EXPECT_EQ(takeCharsNumberLines(in, chars, 1, values, 4), 0);
+    EXPECT_EQ(takeCharsNumberLines(in, ONE_SYMBOL, chars, values, 4), 0);
     EXPECT_EQ(takeCharRun(in, chars, 4, 'A', 'Z'), 0);
     EXPECT_EQ(takeIoError(), 106);
-    EXPECT_EQ(takeCharsNumberLines(in, chars, 1, values, 4), 2);
+    EXPECT_EQ(takeCharsNumberLines(in, ONE_SYMBOL, chars, values, 4), 2);
     EXPECT_EQ(values[1], 6u);
+}
+
+// A line whose symbol is not one stops the batch in front of it, also where
+// the batch would run on across a refill: nothing past that line is read,
+// so the caller's check fails where the single operations leave the stream.
+TEST(Takes, LinesStopInFrontOfALineWithoutItsSymbols) {
+    struct Case {
+        const char* name;
+        const LineOpening& opening;
+        std::string bad;
+    };
+    const Case cases[] = {
+        {"gap line", ONE_SYMBOL, "a 5\r\n"},
+        {"pair line, first", TWO_SYMBOLS, "a B 5\r\n"},
+        {"pair line, second", TWO_SYMBOLS, "A Bb5\r\n"},
+        {"pair line, blank first", TWO_SYMBOLS, "  B 5\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string good = c.opening.count == 1 ? "A 5\r\n" : "A?B 5\r\n";
+        for (int32_t before = 0; before < 80; before += 7) {
+            SCOPED_TRACE(before);
+            std::string input = "#";
+            for (int32_t k = 0; k < before; ++k) input += good;
+            input += c.bad;
+            for (int32_t k = 0; k < 200; ++k) input += good;
+            bindInput({input}, 256, true);
+            TextReader& in = standardInput();
+            uint8_t skipped = 0;
+            readChar(in, skipped);
+            uint8_t chars[256 * 3];
+            uint32_t values[256];
+            EXPECT_EQ(takeCharsNumberLines(in, c.opening, chars, values, 256), before);
+            EXPECT_EQ(takeCharsNumberLines(in, c.opening, chars, values, 256), 0);
+            EXPECT_EQ(takeIoError(), 0);
+            EXPECT_EQ(restOfInput(in), input.substr(1 + before * good.size()));
+        }
+    }
 }
 
 }  // namespace

@@ -26,16 +26,37 @@ TextReader& standardInput();
 // caller then reads the same input with the operations above and gets the
 // same results.
 //
-// Lines of `count` characters as readChar gives them, a number as
-// readUnsigned gives it and the line end as finishLine passes it, for as
-// long as each line stands in the buffer with a plain decimal number, at
-// most `maxLines`: gives how many were taken; line k's characters are at
-// chars[k * count], its number at values[k]. A line in the usual form
-// ("X 12" CR LF) may also run on into the next buffer where the bytes for
-// it are already read ahead (a file read in blocks): then the refill the
-// single operations would make cannot fail, and the take makes it.
-[[gnu::noinline]] int32_t takeCharsNumberLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t* values,
-                                               int32_t maxLines);
+// What opens a line of the batches below: `count` characters before the
+// number, of which those at the positions set in `checked` (bit k for
+// character k) must lie in `first`..`last`.
+struct LineOpening {
+    int32_t count;
+    uint32_t checked;
+    uint8_t first;
+    uint8_t last;
+};
+
+// Lines opened as `opening` says, with the characters as readChar gives
+// them, a number as readUnsigned gives it and the line end as finishLine
+// passes it, for as long as each line stands in the buffer with a plain
+// decimal number and its checked characters in range, at most `maxLines`:
+// gives how many were taken; line k's characters are at
+// chars[k * opening.count], its number at values[k]. A line whose checked
+// characters are out of range is left to the single operations, so the
+// caller's check of it fails where they leave the stream, and nothing past
+// it has been read. A line in the usual form ("X 12" CR LF) may also run
+// on into the next buffer where the bytes for it are already read ahead (a
+// file read in blocks): then the refill the single operations would make
+// cannot fail, and the take makes it.
+[[gnu::noinline]] int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t checked,
+                                          uint8_t first, uint8_t last, uint32_t* values, int32_t maxLines);
+// The opening's fields as scalars, which the compiler can specialise the
+// take for (a record passed in defeats that).
+[[gnu::always_inline]] inline int32_t takeCharsNumberLines(TextReader& in, const LineOpening& opening,
+                                                           uint8_t* chars, uint32_t* values, int32_t maxLines) {
+    return takeOpenedLines(in, chars, opening.count, opening.checked, opening.first, opening.last, values,
+                           maxLines);
+}
 // The characters from `first` to `last` that come next, at most `capacity`,
 // from the buffer as it stands: as many as readChar would give one by one;
 // gives their count.

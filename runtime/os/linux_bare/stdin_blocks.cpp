@@ -1,5 +1,6 @@
 #include "stdin_blocks.h"
 
+#include "bare_signals.h"
 #include "linux_abi.h"
 #include "linux_syscalls.h"
 
@@ -11,24 +12,31 @@ using namespace linux_kernel;
 
 constexpr int32_t FILE_BLOCK_SIZE = 64 * 1024;
 
+// Read by the signal handlers: inBlocks says whether the offset still
+// waits to be put in place, and callerOffset where.
 bool inBlocks;
 alignas(64) uint8_t block[FILE_BLOCK_SIZE];
 int32_t blockPos;  // the next byte to give: the caller's place in the file
 int32_t blockEnd;  // bytes read from the file into the block
+// The file offset where the run started, which the shared offset keeps
+// until it is put in place.
+int64_t startOffset;
 // The file offset of the caller's place, moved by one store as the caller
-// is given bytes: a signal handler may come between a read or a seek and
-// the bookkeeping after it, and then only this tells where to put it back.
+// is given bytes.
 int64_t callerOffset;
+bool signalsCaught;
 
-// Moves what is left to the block's front and reads on behind it. A read
-// that fails after bytes were left keeps them: they are given first, and
-// the failure comes again with the next read.
+// Moves what is left to the block's front and reads on behind it, from the
+// file's place after those bytes. A read that fails after bytes were left
+// keeps them: they are given first, and the failure comes again with the
+// next read.
 long topUp() {
     const int32_t left = blockEnd - blockPos;
     for (int32_t i = 0; i < left; ++i) block[i] = block[blockPos + i];
     blockPos = 0;
     blockEnd = left;
-    const long n = systemCall(Syscall::read, STDIN_FD, pointerArgument(block + left), FILE_BLOCK_SIZE - left);
+    const long n = systemCall(Syscall::pread64, STDIN_FD, pointerArgument(block + left), FILE_BLOCK_SIZE - left,
+                              static_cast<long>(callerOffset + left));
     if (n > 0) blockEnd += static_cast<int32_t>(n);
     return left > 0 ? 0 : n;
 }
@@ -39,6 +47,7 @@ void readStdinInBlocks() {
     if (inBlocks) return;
     const long offset = systemCall(Syscall::lseek, STDIN_FD, 0, SEEK_FROM_CURRENT);
     if (offset < 0) return;  // not seekable after all: read it directly
+    startOffset = offset;
     callerOffset = offset;
     inBlocks = true;
 }
@@ -55,6 +64,13 @@ long readStdinFromBlocks(uint8_t* buffer, int32_t size) {
     }
     const int32_t available = blockEnd - blockPos;
     const int32_t count = available < size ? available : size;
+    // From the first byte given on, the shared offset is behind the
+    // caller's place: a terminating signal must put it in place first. An
+    // empty file never gets that far.
+    if (count > 0 && !signalsCaught) {
+        catchTerminatingSignals();
+        signalsCaught = true;
+    }
     for (int32_t i = 0; i < count; ++i) buffer[i] = block[blockPos + i];
     blockPos += count;
     callerOffset += count;
@@ -67,10 +83,12 @@ int32_t stdinReadAhead(const uint8_t** bytes) {
 }
 
 void returnStdinReadAhead() {
-    if (blockEnd == blockPos) return;  // the file stands at the caller's place
-    systemCall(Syscall::lseek, STDIN_FD, static_cast<long>(callerOffset), SEEK_FROM_START);
-    blockPos = 0;
-    blockEnd = 0;
+    if (!inBlocks) return;
+    if (callerOffset != startOffset) {
+        systemCall(Syscall::lseek, STDIN_FD, static_cast<long>(callerOffset), SEEK_FROM_START);
+    }
+    // A handler that comes before this store seeks to the same place again.
+    inBlocks = false;
 }
 
 void putBackStdinOffset() {

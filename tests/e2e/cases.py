@@ -278,6 +278,10 @@ PROBE_CASES = [
          win64=dict(skip="Wine 8 ends a 64-bit process whose stack overflows before any filter runs")),
     probe("broken frame chain", ["broken-chain"], 106, 2, ["failHere", "breakChain", "main"]),
     probe("misaligned frame chain", ["misaligned-chain"], 106, 2, ["failHere", "breakChain", "main"]),
+    # A fault inside the walk ends the walk and nothing else: the report gets
+    # its empty last line, and the status stays the first failure's.
+    probe("a fault inside the call-chain walk", ["unreadable-chain"], 106, 2,
+          ["failHere", "failWithCallerAt", "unreadableChain"]),
     probe("fault addresses the same from run to run", ["null-write"], 216, 1, stable=True),
 ] + [
     # One character read: one refill of 256 bytes.

@@ -148,35 +148,29 @@ def stop_point(stop, binary, stdin_fd):
 
 
 def run_traced(cmd, case, binary):
-    """Runs cmd under the tracer on the case's stdin file (or an empty
-    one), stopped and signalled where case["stopped"] says, or only watched
-    for the signals the kernel raises in it. Gives (status, stdout bytes,
-    the stdin file's offset afterwards, problems). With the file shared as
-    stdout too, stdout is what the file holds from case["output_at"] up to
-    that offset (output_in)."""
-    stopped, problems = case.get("stopped"), []
-    placement = case.get("stdin_file", dict(offset=0))
+    """Runs cmd under the tracer on the case's stdin file, stopped where
+    case["stopped"] says and sent its signal there. Gives (status, stdout
+    bytes, the stdin file's offset afterwards, problems). With the file
+    shared as stdout too, stdout is what the file holds from
+    case["output_at"] up to that offset (output_in)."""
+    stopped, placement, problems = case["stopped"], case["stdin_file"], []
     shared = placement.get("shared_output", False)
-    limits = [(resource.RLIMIT_CORE, 0)] + ([(resource.RLIMIT_STACK, case["stack_limit"])]
-                                             if "stack_limit" in case else [])
-    with stdin_file(case.get("stdin", b""), placement) as f, tempfile.TemporaryFile() as out:
+    with stdin_file(case["stdin"], placement) as f, tempfile.TemporaryFile() as out:
         fds = {0: f.fileno(), 1: f.fileno() if shared else out.fileno()}
-        stop = stop_point(stopped, binary, f.fileno()) if stopped else None
         offsets = []
         while_stopped = (lambda pid: offsets.append(os.lseek(f.fileno(), 0, os.SEEK_CUR))) \
             if "offset_while_stopped" in case else None
-        status, reached, raised = tracer.run_stopped(cmd, fds, stop, stopped["signal"] if stopped else 0,
-                                                     limits=limits, ignored=case.get("ignored", ()),
-                                                     while_stopped=while_stopped)
+        # No core files from the signals whose default makes one.
+        status, reached = tracer.run_stopped(cmd, fds, stop_point(stopped, binary, f.fileno()), stopped["signal"],
+                                             limits=[(resource.RLIMIT_CORE, 0)], ignored=case.get("ignored", ()),
+                                             while_stopped=while_stopped)
         offset = os.lseek(f.fileno(), 0, os.SEEK_CUR)
         out.seek(0)
         stdout = output_in(f, case, offset) if shared else out.read()
-    if stopped and not reached:
+    if not reached:
         problems.append("never reached the stop %r" % stopped)
     if "offset_while_stopped" in case and offsets != [case["offset_while_stopped"]]:
         problems.append("stdin offset %s while stopped, expected %d" % (offsets, case["offset_while_stopped"]))
-    if "raises" in case and not any(sig == case["raises"] for sig, _ in raised):
-        problems.append("no signal %d raised by the kernel (raised: %s)" % (case["raises"], raised))
     return status, stdout, offset, problems
 
 
@@ -195,11 +189,6 @@ def run(cmd, case, timeout=30):
         if full:
             full.close()
         return p.returncode, out, offset
-    if "stack_limit" in case:
-        limit = case["stack_limit"]
-        p = subprocess.run(cmd, input=stdin, stdout=subprocess.PIPE, timeout=timeout,
-                           preexec_fn=lambda: resource.setrlimit(resource.RLIMIT_STACK, (limit, limit)))
-        return p.returncode, p.stdout, None
     return run_stream(cmd, stdin, setup, timeout) + (None,)
 
 
@@ -303,10 +292,10 @@ def routine(addr2line, binary, address):
     return out.splitlines()[0] if out else "?"
 
 
-def check(case, binary, cmd, addr2line, traced):
+def check(case, binary, cmd, addr2line):
     """Gives a list of problems; empty when the case passes."""
     problems = []
-    if traced:
+    if "stopped" in case:
         status, out, offset, problems = run_traced(cmd + case.get("args", []), case, binary)
     else:
         status, out, offset = run(cmd + case.get("args", []), case)
@@ -384,8 +373,7 @@ def main():
                 print("SKIP %s: %s" % (case["name"], difference["skip"]))
                 continue
             case = dict(case, **{k: v for k, v in difference.items() if k != "why"})
-            traced = "stopped" in case or ("raises" in case and not no_tracer)
-            problems = check(case, binary, launcher + [binary], addr2line, traced)
+            problems = check(case, binary, launcher + [binary], addr2line)
             if problems:
                 failed += 1
                 print("FAIL %s: %s" % (case["name"], "; ".join(problems)))

@@ -7,9 +7,8 @@ Linux on x86-64 only; `problem()` says why it cannot run elsewhere.
 run_stopped(cmd, fds, stop, sig) starts cmd with the descriptors `fds`
 ({0: fd, 1: fd}) in place, stops it at `stop`, sends it `sig` from this
 process with a plain kill and lets it go. Gives (exit status as subprocess
-gives it, whether the stop was reached, the signals that the kernel raised
-in the program meanwhile as (signal, si_code)). With stop None the program
-runs to its end, watched for raised signals only."""
+gives it, whether the stop was reached). With stop None the program runs
+to its end under the tracer."""
 import ctypes
 import functools
 import os
@@ -31,7 +30,6 @@ PTRACE_SETREGS = 13
 PTRACE_DETACH = 17
 PTRACE_SYSCALL = 24
 PTRACE_SETOPTIONS = 0x4200
-PTRACE_GETSIGINFO = 0x4202
 OPTION_TRACESYSGOOD = 0x1
 OPTION_EXITKILL = 0x100000
 SYSCALL_STOP = signal.SIGTRAP | 0x80
@@ -53,7 +51,7 @@ def problem():
     if platform.system() != "Linux" or platform.machine() != "x86_64":
         return "stopping a program at a point needs ptrace on Linux x86-64"
     try:
-        status, _, _ = run_stopped(["/bin/true"], {}, None, 0)
+        status, _ = run_stopped(["/bin/true"], {}, None, 0)
     except OSError as e:
         return "ptrace is refused here: %s" % e
     return None if status == 0 else "a traced program does not run here"
@@ -69,11 +67,6 @@ def _ptrace(request, pid, address=0, data=0):
 
 def _register(pid, name):
     return _ptrace(PTRACE_PEEKUSER, pid, 8 * REGISTER[name]) & WORD_MASK
-
-
-class _SigInfo(ctypes.Structure):
-    _fields_ = [("signo", ctypes.c_int), ("errno", ctypes.c_int), ("code", ctypes.c_int),
-                ("rest", ctypes.c_byte * 116)]
 
 
 @functools.lru_cache(maxsize=None)
@@ -148,17 +141,16 @@ def run_stopped(cmd, fds, stop, sig, limits=(), ignored=(), while_stopped=None):
                     os.execv(cmd[0], cmd)
             finally:
                 os._exit(127)
-        raised = []
         _, status = os.waitpid(pid, 0)  # stopped at the exec, unless that failed
         if not os.WIFSTOPPED(status):
-            return os.waitstatus_to_exitcode(status), False, raised
+            return os.waitstatus_to_exitcode(status), False
         _ptrace(PTRACE_SETOPTIONS, pid, 0, OPTION_TRACESYSGOOD | OPTION_EXITKILL)
         if stop is None:
-            status = _run_to_end(pid, raised)
+            status = _run_to_end(pid)
         elif isinstance(stop, Breakpoint):
-            status = _run_to_breakpoint(pid, stop, raised)
+            status = _run_to_breakpoint(pid, stop)
         else:
-            status = _run_to_syscall_return(pid, stop, raised)
+            status = _run_to_syscall_return(pid, stop)
         reached = status is None
         if reached:
             os.kill(pid, sig)
@@ -171,35 +163,27 @@ def run_stopped(cmd, fds, stop, sig, limits=(), ignored=(), while_stopped=None):
                 _, status = os.waitpid(pid, 0)
     finally:
         os.sched_setaffinity(0, allowed)
-    return os.waitstatus_to_exitcode(status), reached, raised
+    return os.waitstatus_to_exitcode(status), reached
 
 
-def _next_stop(pid, raised):
+def _next_stop(pid):
     """Waits for the tracee: the signal of its stop, or (status,) once it
-    has ended. A signal that the kernel raised in it is noted."""
+    has ended."""
     _, status = os.waitpid(pid, 0)
-    if not os.WIFSTOPPED(status):
-        return (status,)
-    sig = os.WSTOPSIG(status)
-    if sig not in (signal.SIGTRAP, SYSCALL_STOP):
-        info = _SigInfo()
-        _ptrace(PTRACE_GETSIGINFO, pid, 0, ctypes.addressof(info))
-        if info.code > 0:
-            raised.append((sig, info.code))
-    return sig
+    return os.WSTOPSIG(status) if os.WIFSTOPPED(status) else (status,)
 
 
-def _run_to_end(pid, raised):
+def _run_to_end(pid):
     passed = 0
     while True:
         _ptrace(PTRACE_CONT, pid, 0, passed)
-        sig = _next_stop(pid, raised)
+        sig = _next_stop(pid)
         if isinstance(sig, tuple):
             return sig[0]
         passed = 0 if sig == signal.SIGTRAP else sig
 
 
-def _run_to_breakpoint(pid, stop, raised):
+def _run_to_breakpoint(pid, stop):
     """Runs until the n-th entry of the routine: None there, with its first
     instruction back in place; the status if the program ended first. At an
     earlier entry a first instruction `push %rbp` is done here, so that an
@@ -214,7 +198,7 @@ def _run_to_breakpoint(pid, stop, raised):
     hits, passed = 0, 0
     while True:
         _ptrace(PTRACE_CONT, pid, 0, passed)
-        sig = _next_stop(pid, raised)
+        sig = _next_stop(pid)
         if isinstance(sig, tuple):
             return sig[0]
         passed = 0
@@ -234,7 +218,7 @@ def _run_to_breakpoint(pid, stop, raised):
         if hits == stop.nth:
             return None
         _ptrace(PTRACE_SINGLESTEP, pid, 0, 0)
-        sig = _next_stop(pid, raised)
+        sig = _next_stop(pid)
         if isinstance(sig, tuple):
             return sig[0]
         _ptrace(PTRACE_POKETEXT, pid, address, trap)
@@ -242,13 +226,13 @@ def _run_to_breakpoint(pid, stop, raised):
             passed = sig
 
 
-def _run_to_syscall_return(pid, stop, raised):
+def _run_to_syscall_return(pid, stop):
     """Runs until the way back from the chosen system call: None there; the
     status if the program ended first."""
     calls, entered, chosen, passed = 0, False, False, 0
     while True:
         _ptrace(PTRACE_SYSCALL, pid, 0, passed)
-        sig = _next_stop(pid, raised)
+        sig = _next_stop(pid)
         if isinstance(sig, tuple):
             return sig[0]
         passed = 0

@@ -12,6 +12,7 @@ enum class Syscall : long {
     write = 1,
     fstat = 5,
     lseek = 8,
+    mprotect = 10,  // only the tests' fault probe
     rtSigaction = 13,
     rtSigprocmask = 14,
     pread64 = 17,
@@ -38,6 +39,7 @@ enum class Syscall : long {
     rtSigprocmask = 135,
     getpid = 172,
     gettid = 178,
+    mprotect = 226,  // only the tests' fault probe
     prlimit64 = 261,
 };
 #else

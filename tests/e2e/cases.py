@@ -196,17 +196,19 @@ for sig, signum in TERMINATING.items():
                                      at_refill(nth), signum, offset_after=start + BLOCK * (nth - 1)))
 
 # While a call on the stdin file is on its way back: the kernel has done it,
-# the program has not yet seen the result. The read that starts at the
-# second 64 KiB block: align_libc's read of 256 bytes has moved the offset,
-# the block read of the program without the C library has not.
+# the program has not yet seen the result. A read: the program without the
+# C library reads its blocks with pread, which moves nothing, and the offset
+# is put at the reader's place, as before that read; align_libc's own read
+# of 256 bytes has moved it, and it stays after that read. Its first read,
+# and the one that starts the second 64 KiB block.
 HELD_AT = 5000  # more than the read-ahead: a second give-back would succeed
 EXAMPLE_GIVEN_BACK = offset_after(HELD_AT, EXAMPLE + TAIL)
 LIBC_READ_DONE = "align_libc's own read of 256 bytes is done, and it has no offset to put back"
 for sig, signum in SENT.items():
     for what, at in (("the first read", HELD_AT), ("the read at 64 KiB", HELD_AT + 65536)):
         PROGRAM_CASES.append(dict(
-            stopped("SIG%s sent while %s of a stdin file returns" % (sig, what), HELD_AT, dict(at="read", **{"from": at}),
-                    signum, offset_after=at),
+            stopped("SIG%s sent while %s of a stdin file returns" % (sig, what), HELD_AT,
+                    dict(at="read", position=at), signum, offset_after=at),
             libc=dict(offset_after=at + BLOCK, why=LIBC_READ_DONE)))
     PROGRAM_CASES.append(dict(
         stopped("SIG%s sent while the read-ahead goes back to a stdin file" % sig, HELD_AT, dict(at="seek"), signum,

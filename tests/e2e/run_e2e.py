@@ -128,7 +128,7 @@ def run_nonblocking_stdout(cmd, stdin, timeout):
 def stop_point(stop, binary, stdin_fd):
     """The tracer's stop for a case's description of it: the n-th entry of
     a routine; the way back from the read of standard input whose kernel
-    call starts at file position stop["from"] (read(2) from the shared
+    call starts at file position stop["position"] (read(2) from the shared
     offset, or pread(2) from its own); from the n-th seek of standard input
     to a place; from the n-th write to standard output."""
     at, nth = stop["at"], stop.get("nth", 1)
@@ -137,8 +137,8 @@ def stop_point(stop, binary, stdin_fd):
     if at == "read":
         def reading_from(name, args):
             if name == "pread64":
-                return args[0] == 0 and args[3] == stop["from"]
-            return name == "read" and args[0] == 0 and os.lseek(stdin_fd, 0, os.SEEK_CUR) == stop["from"]
+                return args[0] == 0 and args[3] == stop["position"]
+            return name == "read" and args[0] == 0 and os.lseek(stdin_fd, 0, os.SEEK_CUR) == stop["position"]
         return tracer.SyscallReturn(reading_from, nth)
     if at == "seek":
         return tracer.SyscallReturn(lambda name, args: name == "lseek" and args[0] == 0 and args[2] == os.SEEK_SET,

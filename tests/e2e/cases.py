@@ -277,13 +277,17 @@ PROBE_CASES = [
          aarch64=dict(skip="integer division by zero gives 0 on AArch64, it does not trap")),
     probe("illegal instruction", ["illegal-instruction"], 216, 1, ["trap", "main"]),
     dict(probe("unbounded recursion", ["recurse"], 202, 257, ["recurse", "recurse"]),
-         win64=dict(skip="Wine 8 ends a 64-bit process whose stack overflows before any filter runs")),
+         win64=dict(status=0, stdout=b"", why="Wine 8 raises a 64-bit stack overflow with too little stack left for "
+                    "its exception record and ends the thread (its message: stack overflow 2064 bytes): status 0, no "
+                    "output; Windows keeps the stack that SetThreadStackGuarantee asks for, which Wine ignores")),
     probe("broken frame chain", ["broken-chain"], 106, 2, ["failHere", "breakChain", "main"]),
     probe("misaligned frame chain", ["misaligned-chain"], 106, 2, ["failHere", "breakChain", "main"]),
     # A fault inside the walk ends the walk and nothing else: the report gets
     # its empty last line, and the status stays the first failure's.
-    probe("a fault inside the call-chain walk", ["unreadable-chain"], 106, 2,
-          ["failHere", "failWithCallerAt", "unreadableChain"]),
+    dict(probe("a fault inside the call-chain walk", ["unreadable-chain"], 106, 2,
+               ["failHere", "failWithCallerAt", "unreadableChain"]),
+         win64=dict(skip="without unwind tables the 64-bit exception dispatch reads the stack word by word up to a "
+                    "frame it knows, and faults on the unreadable page itself")),
     probe("fault addresses the same from run to run", ["null-write"], 216, 1, stable=True),
 ] + [
     # One character read: one refill of 256 bytes.

@@ -119,7 +119,7 @@ ALIGN_OWN_FRAME void failWithCallerAt(uintptr_t frame) {
 // walk faults there. Were the page readable, the frame on it would lead
 // the walk on through this routine and main, two lines more.
 ALIGN_OWN_FRAME void unreadableChain() {
-    constexpr uintptr_t PAGE = 64 * 1024;  // a page on every system and processor
+    constexpr uintptr_t PAGE = 64 * 1024;  // whole pages on every system and processor
     alignas(16) volatile uint8_t room[3 * PAGE];
     const uintptr_t page = (reinterpret_cast<uintptr_t>(room) + PAGE - 1) & ~(PAGE - 1);
     // The stack grown past the page first: at its bottom, the page would

@@ -166,9 +166,11 @@ def run_stopped(cmd, fds, stop, sig, limits=(), ignored=(), while_stopped=None):
     return os.waitstatus_to_exitcode(status), reached
 
 
-def _next_stop(pid):
-    """Waits for the tracee: the signal of its stop, or (status,) once it
-    has ended."""
+def _resume(pid, request, passed=0):
+    """Lets the tracee go on as `request` says, passing it the signal
+    `passed` (0: none), and waits for it: the signal of its next stop, or
+    (status,) once it has ended."""
+    _ptrace(request, pid, 0, passed)
     _, status = os.waitpid(pid, 0)
     return os.WSTOPSIG(status) if os.WIFSTOPPED(status) else (status,)
 
@@ -176,8 +178,7 @@ def _next_stop(pid):
 def _run_to_end(pid):
     passed = 0
     while True:
-        _ptrace(PTRACE_CONT, pid, 0, passed)
-        sig = _next_stop(pid)
+        sig = _resume(pid, PTRACE_CONT, passed)
         if isinstance(sig, tuple):
             return sig[0]
         passed = 0 if sig == signal.SIGTRAP else sig
@@ -197,8 +198,7 @@ def _run_to_breakpoint(pid, stop):
     rip, rsp, rbp = REGISTER["rip"], REGISTER["rsp"], REGISTER["rbp"]
     hits, passed = 0, 0
     while True:
-        _ptrace(PTRACE_CONT, pid, 0, passed)
-        sig = _next_stop(pid)
+        sig = _resume(pid, PTRACE_CONT, passed)
         if isinstance(sig, tuple):
             return sig[0]
         passed = 0
@@ -217,8 +217,7 @@ def _run_to_breakpoint(pid, stop):
         _ptrace(PTRACE_SETREGS, pid, 0, ctypes.addressof(regs))
         if hits == stop.nth:
             return None
-        _ptrace(PTRACE_SINGLESTEP, pid, 0, 0)
-        sig = _next_stop(pid)
+        sig = _resume(pid, PTRACE_SINGLESTEP)
         if isinstance(sig, tuple):
             return sig[0]
         _ptrace(PTRACE_POKETEXT, pid, address, trap)
@@ -231,8 +230,7 @@ def _run_to_syscall_return(pid, stop):
     status if the program ended first."""
     calls, entered, chosen, passed = 0, False, False, 0
     while True:
-        _ptrace(PTRACE_SYSCALL, pid, 0, passed)
-        sig = _next_stop(pid)
+        sig = _resume(pid, PTRACE_SYSCALL, passed)
         if isinstance(sig, tuple):
             return sig[0]
         passed = 0

@@ -150,18 +150,23 @@ def stop_point(stop, binary, stdin_fd):
 def run_traced(cmd, case, binary):
     """Runs cmd under the tracer on the case's stdin file, stopped where
     case["stopped"] says and sent its signal there. Gives (status, stdout
-    bytes, the stdin file's offset afterwards, problems). With the file
-    shared as stdout too, stdout is what the file holds from
-    case["output_at"] up to that offset (output_in)."""
+    bytes, the stdin file's offset afterwards, problems), the status None
+    when the stop cannot be set. With the file shared as stdout too, stdout
+    is what the file holds from case["output_at"] up to that offset
+    (output_in)."""
     stopped, placement, problems = case["stopped"], case["stdin_file"], []
     shared = placement.get("shared_output", False)
     with stdin_file(case["stdin"], placement) as f, tempfile.TemporaryFile() as out:
         fds = {0: f.fileno(), 1: f.fileno() if shared else out.fileno()}
+        try:
+            stop = stop_point(stopped, binary, f.fileno())
+        except LookupError as e:  # the routine is not in the binary, or not once
+            return None, b"", None, [str(e)]
         offsets = []
         while_stopped = (lambda pid: offsets.append(os.lseek(f.fileno(), 0, os.SEEK_CUR))) \
             if "offset_while_stopped" in case else None
         # No core files from the signals whose default makes one.
-        status, reached = tracer.run_stopped(cmd, fds, stop_point(stopped, binary, f.fileno()), stopped["signal"],
+        status, reached = tracer.run_stopped(cmd, fds, stop, stopped["signal"],
                                              limits=[(resource.RLIMIT_CORE, 0)], ignored=case.get("ignored", ()),
                                              while_stopped=while_stopped)
         offset = os.lseek(f.fileno(), 0, os.SEEK_CUR)
@@ -297,6 +302,8 @@ def check(case, binary, cmd, addr2line):
     problems = []
     if "stopped" in case:
         status, out, offset, problems = run_traced(cmd + case.get("args", []), case, binary)
+        if status is None:
+            return problems
     else:
         status, out, offset = run(cmd + case.get("args", []), case)
     if wine_failed_to_start(cmd, out) or (case.get("setup") == "pty" and out == b"" and cmd[0] == "wine"):

@@ -180,6 +180,8 @@ def at_refill(nth):
 
 
 def stopped(name, start, stop, sig, stdin=SEVERAL_BLOCKS, **expected):
+    """A case on `stdin` in a file from `start` on, sent `sig` at `stop`;
+    by default it ends by that signal before any output."""
     expected.setdefault("status", -sig)
     expected.setdefault("stdout", b"")
     return dict(dict(name=name, stdin=stdin, stdin_file=dict(offset=start, tail=TAIL),
@@ -225,7 +227,6 @@ for sig, signum in TERMINATING.items():
 # SIGKILL and SIGSTOP cannot be caught: the offset stays where the program's
 # reads left it. Those of the program without the C library do not move it
 # (pread), those of align_libc do.
-UNMOVED = "the blocks are read with pread: the offset moves only where it is put back"
 PROGRAM_CASES += [
     dict(stopped("SIGKILL at refill 300 of a stdin file", 1, at_refill(300), 9, offset_after=1),
          libc=dict(offset_after=1 + BLOCK * 299, why="its reads of 256 bytes move the offset")),

@@ -2,6 +2,14 @@
 // chosen processor fault, so that the failure report and the fault filter
 // can be checked on a real process. It runs on the bare backend too, so it
 // parses its arguments itself, without the C library.
+#if defined(_WIN32)
+#include <windows.h>
+#elif defined(__linux__)
+#include "runtime/os/linux_bare/linux_syscalls.h"
+#else
+#include <sys/mman.h>
+#endif
+
 #include "runtime/frame.h"
 #include "runtime/program.h"
 #include "runtime/reader.h"
@@ -87,6 +95,43 @@ ALIGN_OWN_FRAME void breakChain(bool misaligned) {
     failHere();
 }
 
+// Makes `size` bytes at `page` unreadable, with the system's own call, so
+// that the probe can do it on any backend.
+bool makeUnreadable(void* page, uintptr_t size) {
+#if defined(_WIN32)
+    DWORD before = 0;
+    return VirtualProtect(page, size, PAGE_NOACCESS, &before) != 0;
+#elif defined(__linux__)
+    using namespace linux_kernel;
+    return systemCall(Syscall::mprotect, pointerArgument(page), static_cast<long>(size), 0) == 0;
+#else
+    return mprotect(page, size, PROT_NONE) == 0;
+#endif
+}
+
+// Points the saved frame pointer at `frame` and fails: the walk reads there.
+ALIGN_OWN_FRAME void failWithCallerAt(uintptr_t frame) {
+    *static_cast<uintptr_t*>(__builtin_frame_address(0)) = frame;
+    failHere();
+}
+
+// A frame of the chain on a page of the stack that cannot be read: the
+// walk faults there. Were the page readable, the frame on it would lead
+// the walk on through this routine and main, two lines more.
+ALIGN_OWN_FRAME void unreadableChain() {
+    constexpr uintptr_t PAGE = 64 * 1024;  // whole pages on every system and processor
+    alignas(16) volatile uint8_t room[3 * PAGE];
+    const uintptr_t page = (reinterpret_cast<uintptr_t>(room) + PAGE - 1) & ~(PAGE - 1);
+    // The stack grown past the page first: at its bottom, the page would
+    // pass its protection on to the stack that grows below it.
+    room[0] = 0;
+    auto* words = reinterpret_cast<uintptr_t*>(page);  // NOLINT(performance-no-int-to-ptr)
+    words[0] = reinterpret_cast<uintptr_t>(__builtin_frame_address(0));
+    words[1] = reinterpret_cast<uintptr_t>(&unreadableChain);
+    if (!makeUnreadable(words, PAGE)) return;
+    failWithCallerAt(page);
+}
+
 enum class Action : uint8_t {
     none,
     fail,
@@ -96,7 +141,8 @@ enum class Action : uint8_t {
     illegalInstruction,
     recurse,
     brokenChain,
-    misalignedChain
+    misalignedChain,
+    unreadableChain
 };
 
 // A table of pointers: on the bare backend the image must relocate itself
@@ -114,6 +160,7 @@ const NamedAction ACTIONS[] = {
     {"recurse", Action::recurse},
     {"broken-chain", Action::brokenChain},
     {"misaligned-chain", Action::misalignedChain},
+    {"unreadable-chain", Action::unreadableChain},
 };
 
 Action actionNamed(const char* name) {
@@ -153,6 +200,7 @@ int main(int argc, char** argv) {
         case Action::recurse: recurse(0); break;
         case Action::brokenChain: breakChain(false); break;
         case Action::misalignedChain: breakChain(true); break;
+        case Action::unreadableChain: unreadableChain(); break;
     }
     endProgram();
 }

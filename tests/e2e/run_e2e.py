@@ -7,10 +7,12 @@ usage: run_e2e.py PROGRAM [--probe FAULT_PROBE] [--platform linux|aarch64|win32|
 
 Failure reports are checked for their structure (addresses masked), for the
 two equal addresses of the first lines, for the number of call-chain lines
-and, with addr2line, for the routines the addresses name. A build for
-another platform runs under a launcher (wine, qemu); where a case differs
-there, it says so under the platform's name, with the reason, and where it
-differs on one Linux backend (bare: no C library; libc), under its name.
+and, with addr2line, for the routines the addresses name. Cases that stop
+the program at a point, to send it a signal there, run under tracer.py. A
+build for another platform runs under a launcher (wine, qemu); where a case
+differs there, it says so under the platform's name, with the reason, and
+where it differs on one Linux backend (bare: no C library; libc), under its
+name.
 """
 import argparse
 import fcntl
@@ -31,6 +33,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 from cases import PROGRAM_CASES, PROBE_CASES  # noqa: E402
 from launcher import wine_failed_to_start  # noqa: E402
+import tracer  # noqa: E402
 
 REPORT = re.compile(
     rb"\ARuntime error (\d+) at \$([0-9A-F]{8})\r\n  \$([0-9A-F]{8})\r\n"
@@ -43,12 +46,20 @@ SETTLE_SECONDS = 0.3  # for the program to start and block in its first read
 
 def stdin_file(stdin, placement):
     """A regular file holding `stdin` from offset placement["offset"] on,
-    with placement["tail"] after it, open at that offset."""
+    with placement["tail"] after it, open at that offset for reading and
+    writing (as `<>file` opens it)."""
     f = tempfile.NamedTemporaryFile()
     f.write(b"#" * placement["offset"] + stdin + placement.get("tail", b""))
     f.flush()
     os.lseek(f.fileno(), placement["offset"], os.SEEK_SET)
     return f
+
+
+def output_in(f, case, offset):
+    """What a program wrote to its stdin file `f` itself: the bytes from
+    where its output should begin, case["output_at"], up to `offset`."""
+    f.seek(case["output_at"])
+    return f.read(max(0, offset - case["output_at"]))
 
 
 def reset_connection():
@@ -114,56 +125,75 @@ def run_nonblocking_stdout(cmd, stdin, timeout):
     return p.returncode, b"".join(chunks)[filled:]
 
 
-HOLD_SECONDS = 1.5  # how long strace holds each call on its way back
+def stop_point(stop, binary, stdin_fd):
+    """The tracer's stop for a case's description of it: the n-th entry of
+    a routine; the way back from the read of standard input whose kernel
+    call starts at file position stop["position"] (read(2) from the shared
+    offset, or pread(2) from its own); from the n-th seek of standard input
+    to a place; from the n-th write to standard output."""
+    at, nth = stop["at"], stop.get("nth", 1)
+    if at == "routine":
+        return tracer.Breakpoint(binary, stop["routine"], nth)
+    if at == "read":
+        def reading_from(name, args):
+            if name == "pread64":
+                return args[0] == 0 and args[3] == stop["position"]
+            return name == "read" and args[0] == 0 and os.lseek(stdin_fd, 0, os.SEEK_CUR) == stop["position"]
+        return tracer.SyscallReturn(reading_from, nth)
+    if at == "seek":
+        return tracer.SyscallReturn(lambda name, args: name == "lseek" and args[0] == 0 and args[2] == os.SEEK_SET,
+                                    nth)
+    assert at == "write", at
+    return tracer.SyscallReturn(lambda name, args: name == "write" and args[0] == 1, nth)
 
 
-def run_signalled_while_held(cmd, f, held, timeout):
-    """Runs cmd under strace, which holds each of its calls of held["call"]
-    on the stdin file `f` on the way back: the kernel's work is done, the
-    program has not yet seen the result. Once the shared offset shows the
-    call wanted (it has moved from where it was, or stands at held["at"]),
-    sends SIGSEGV from outside. Gives (status, stdout bytes)."""
-    call, start = held["call"], os.lseek(f.fileno(), 0, os.SEEK_CUR)
-    p = subprocess.Popen(["strace", "-qq", "-o", "/dev/null", "-P", f.name, "-e", "trace=" + call,
-                          "-e", "inject=%s:delay_exit=%d" % (call, HOLD_SECONDS * 1e6), "--"] + cmd,
-                         stdin=f, stdout=subprocess.PIPE)
-    deadline = time.monotonic() + timeout
-    while time.monotonic() < deadline and p.poll() is None:
+def run_traced(cmd, case, binary):
+    """Runs cmd under the tracer on the case's stdin file, stopped where
+    case["stopped"] says and sent its signal there. Gives (status, stdout
+    bytes, the stdin file's offset afterwards, problems), the status None
+    when the stop cannot be set. With the file shared as stdout too, stdout
+    is what the file holds from case["output_at"] up to that offset
+    (output_in)."""
+    stopped, placement, problems = case["stopped"], case["stdin_file"], []
+    shared = placement.get("shared_output", False)
+    with stdin_file(case["stdin"], placement) as f, tempfile.TemporaryFile() as out:
+        fds = {0: f.fileno(), 1: f.fileno() if shared else out.fileno()}
+        try:
+            stop = stop_point(stopped, binary, f.fileno())
+        except LookupError as e:  # the routine is not in the binary, or not once
+            return None, b"", None, [str(e)]
+        offsets = []
+        while_stopped = (lambda pid: offsets.append(os.lseek(f.fileno(), 0, os.SEEK_CUR))) \
+            if "offset_while_stopped" in case else None
+        # No core files from the signals whose default makes one.
+        status, reached = tracer.run_stopped(cmd, fds, stop, stopped["signal"],
+                                             limits=[(resource.RLIMIT_CORE, 0)], ignored=case.get("ignored", ()),
+                                             while_stopped=while_stopped)
         offset = os.lseek(f.fileno(), 0, os.SEEK_CUR)
-        if offset == held["at"] if "at" in held else offset != start:
-            with open("/proc/%d/task/%d/children" % (p.pid, p.pid)) as children:
-                os.kill(int(children.read().split()[0]), signal.SIGSEGV)
-            break
-        time.sleep(0.002)
-    out, _ = p.communicate(timeout=timeout)
-    return p.returncode, out
-
-
-def strace_problem():
-    """Why strace cannot hold a program's calls here, or None when it can."""
-    if not shutil.which("strace"):
-        return "strace is not installed"
-    p = subprocess.run(["strace", "-qq", "-o", "/dev/null", "true"], stderr=subprocess.PIPE, text=True)
-    return None if p.returncode == 0 else "strace cannot trace here: " + p.stderr.strip()[:200]
+        out.seek(0)
+        stdout = output_in(f, case, offset) if shared else out.read()
+    if not reached:
+        problems.append("never reached the stop %r" % stopped)
+    if "offset_while_stopped" in case and offsets != [case["offset_while_stopped"]]:
+        problems.append("stdin offset %s while stopped, expected %d" % (offsets, case["offset_while_stopped"]))
+    return status, stdout, offset, problems
 
 
 def run(cmd, case, timeout=30):
     """Runs cmd as the case sets it up; gives (status, stdout bytes, the
     stdin file's offset afterwards or None)."""
     stdin, setup = case.get("stdin", b""), case.get("setup")
-    if "stdin_file" in case and "held" in case:
-        with stdin_file(stdin, case["stdin_file"]) as f:
-            status, out = run_signalled_while_held(cmd, f, case["held"], timeout)
-            return status, out, os.lseek(f.fileno(), 0, os.SEEK_CUR)
     if "stdin_file" in case:
         # Only a plain stdout or /dev/full go with a stdin file.
         full = open("/dev/full", "wb") if setup == "dev-full" else None
         with stdin_file(stdin, case["stdin_file"]) as f:
-            p = subprocess.run(cmd, stdin=f, stdout=full or subprocess.PIPE, timeout=timeout)
+            shared = case["stdin_file"].get("shared_output", False)
+            p = subprocess.run(cmd, stdin=f, stdout=f if shared else full or subprocess.PIPE, timeout=timeout)
             offset = os.lseek(f.fileno(), 0, os.SEEK_CUR)
+            out = output_in(f, case, offset) if shared else p.stdout or b""
         if full:
             full.close()
-        return p.returncode, p.stdout or b"", offset
+        return p.returncode, out, offset
     return run_stream(cmd, stdin, setup, timeout) + (None,)
 
 
@@ -269,13 +299,18 @@ def routine(addr2line, binary, address):
 
 def check(case, binary, cmd, addr2line):
     """Gives a list of problems; empty when the case passes."""
-    status, out, offset = run(cmd + case.get("args", []), case)
+    problems = []
+    if "stopped" in case:
+        status, out, offset, problems = run_traced(cmd + case.get("args", []), case, binary)
+        if status is None:
+            return problems
+    else:
+        status, out, offset = run(cmd + case.get("args", []), case)
     if wine_failed_to_start(cmd, out) or (case.get("setup") == "pty" and out == b"" and cmd[0] == "wine"):
         # Wine, not the program: it did not start the program, or its console
         # dropped all output to a pseudo-terminal (1 run in some hundreds).
         # Once more.
         status, out, offset = run(cmd + case.get("args", []), case)
-    problems = []
     if status != case["status"]:
         problems.append("exit status %d, expected %d" % (status, case["status"]))
     if "offset_after" in case:
@@ -291,6 +326,10 @@ def check(case, binary, cmd, addr2line):
             _, again, _ = run(cmd + case.get("args", []), case)
         if again != out:
             problems.append("a second run wrote %r" % again[:200])
+    if "stdout_match" in case:
+        if not re.fullmatch(case["stdout_match"], out):
+            problems.append("stdout %r, expected to match %r" % (out[:200], case["stdout_match"]))
+        return problems
     if "stdout" in case:
         if out != case["stdout"]:
             problems.append("stdout %r, expected %r" % (out[:200], case["stdout"][:200]))
@@ -330,12 +369,12 @@ def main():
     if args.probe:
         suites.append((args.probe, PROBE_CASES))
     passed = failed = skipped = 0
-    no_strace = strace_problem()
+    no_tracer = tracer.problem() if not launcher else "the tracer would stop the launcher, not the program"
     for binary, cases in suites:
         for case in cases:
             difference = dict(case.get(args.platform, {}), **case.get(args.backend or "", {}))
-            if "held" in case and no_strace:
-                difference["skip"] = no_strace
+            if "stopped" in case and no_tracer:
+                difference["skip"] = no_tracer
             if "skip" in difference:
                 skipped += 1
                 print("SKIP %s: %s" % (case["name"], difference["skip"]))

@@ -1,10 +1,12 @@
-// The fault filter of the bare Linux backend: handlers for SIGSEGV, SIGBUS,
-// SIGILL and SIGFPE on an alternate stack of their own, installed by raw
-// rt_sigaction with the runtime's own return trampoline, and unblocked in
-// case they were blocked when the process was started. A signal that
-// another process sent (its code <= 0) is no fault of the program: it gets
-// the default action and ends the process as it would any program, without
-// a report.
+// The signal handlers of the bare Linux backend, on an alternate stack of
+// their own, installed by raw rt_sigaction with the runtime's own return
+// trampoline. The fault filter: handlers for SIGSEGV, SIGBUS, SIGILL and
+// SIGFPE, unblocked in case they were blocked when the process was
+// started. A signal that another process sent (its code <= 0) is no fault
+// of the program: it gets the default action and ends the process as it
+// would any program, without a report. The terminating signals of
+// bare_signals.h: the same end, without the fault filter.
+#include "bare_signals.h"
 #include "bare_start.h"
 #include "linux_abi.h"
 #include "linux_syscalls.h"
@@ -21,6 +23,11 @@ using namespace linux_kernel;
 
 constexpr int FAULT_SIGNALS[] = {SIG_SEGV, SIG_BUS, SIG_ILL, SIG_FPE};
 constexpr uint64_t HANDLER_FLAGS = SA_SIGINFO_FLAG | SA_ONSTACK_FLAG | SA_RESTORER_FLAG | SA_NODEFER_FLAG;
+constexpr int TERMINATING_SIGNALS[] = {SIG_HUP,  SIG_INT,  SIG_QUIT, SIG_USR1,   SIG_USR2,
+                                       SIG_ALRM, SIG_TERM, SIG_XCPU, SIG_VTALRM, SIG_PROF};
+// The disposition goes back to the default as the handler is entered, and
+// the signal stays unblocked in it: sent once more, it ends the process.
+constexpr uint64_t TERMINATING_FLAGS = SA_ONSTACK_FLAG | SA_RESTORER_FLAG | SA_NODEFER_FLAG | SA_RESETHAND_FLAG;
 
 FaultFilter installedFilter;
 alignas(16) uint8_t alternateStack[64 * 1024];
@@ -35,6 +42,15 @@ void unblockSignals(uint64_t set) {
     systemCall(Syscall::rtSigprocmask, SIG_UNBLOCK_HOW, pointerArgument(&set), 0, SIGNAL_SET_BYTES);
 }
 
+void sendToSelf(int sig) {
+    systemCall(Syscall::tgkill, systemCall(Syscall::getpid), systemCall(Syscall::gettid), sig);
+}
+
+void onTerminatingSignal(int sig) {
+    putBackStdinOffset();
+    sendToSelf(sig);
+}
+
 void onFault(int sig, KernelSigInfo* info, void* context) {
     const FaultFilter filter = installedFilter;
     if (sentByProcess(info->code)) {
@@ -42,7 +58,7 @@ void onFault(int sig, KernelSigInfo* info, void* context) {
         putBackStdinOffset();
         setHandler(sig, HANDLER_DEFAULT);
         unblockSignals(signalBit(sig));
-        systemCall(Syscall::tgkill, systemCall(Syscall::getpid), systemCall(Syscall::gettid), sig);
+        sendToSelf(sig);
         return;
     }
     if (filter == nullptr) {
@@ -67,6 +83,22 @@ void installHandlers() {
 }
 
 }  // namespace
+
+void catchTerminatingSignals() {
+    const KernelSigaction action{reinterpret_cast<uintptr_t>(&onTerminatingSignal), TERMINATING_FLAGS,
+                                 reinterpret_cast<uintptr_t>(&alignSignalReturn), 0};
+    for (int sig : TERMINATING_SIGNALS) {
+        // One call sets the handler and tells the disposition before it; a
+        // signal that was ignored gets that back at once. (One of those
+        // that comes between the two calls ends the process: the price of
+        // one call a signal in the usual case.)
+        KernelSigaction before{};
+        systemCall(Syscall::rtSigaction, sig, pointerArgument(&action), pointerArgument(&before), SIGNAL_SET_BYTES);
+        if (before.handler == HANDLER_IGNORE) {
+            systemCall(Syscall::rtSigaction, sig, pointerArgument(&before), 0, SIGNAL_SET_BYTES);
+        }
+    }
+}
 
 void osSetFaultFilter(FaultFilter filter) {
     if (filter != nullptr && installedFilter == nullptr) installHandlers();

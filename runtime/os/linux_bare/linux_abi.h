@@ -24,12 +24,22 @@ constexpr int STDIN_FD = 0;
 constexpr int STDOUT_FD = 1;
 
 // Signals.
+constexpr int SIG_HUP = 1;
+constexpr int SIG_INT = 2;
+constexpr int SIG_QUIT = 3;
 constexpr int SIG_ILL = 4;
 constexpr int SIG_BUS = 7;
 constexpr int SIG_FPE = 8;
+constexpr int SIG_USR1 = 10;
 constexpr int SIG_SEGV = 11;
+constexpr int SIG_USR2 = 12;
 constexpr int SIG_PIPE = 13;
+constexpr int SIG_ALRM = 14;
+constexpr int SIG_TERM = 15;
+constexpr int SIG_XCPU = 24;
 constexpr int SIG_XFSZ = 25;
+constexpr int SIG_VTALRM = 26;
+constexpr int SIG_PROF = 27;
 
 constexpr uintptr_t HANDLER_DEFAULT = 0;
 constexpr uintptr_t HANDLER_IGNORE = 1;
@@ -38,6 +48,7 @@ constexpr uint64_t SA_SIGINFO_FLAG = 0x4;
 constexpr uint64_t SA_ONSTACK_FLAG = 0x08000000;
 constexpr uint64_t SA_RESTORER_FLAG = 0x04000000;
 constexpr uint64_t SA_NODEFER_FLAG = 0x40000000;
+constexpr uint64_t SA_RESETHAND_FLAG = 0x80000000;
 
 constexpr int SIG_UNBLOCK_HOW = 1;
 constexpr long SIGNAL_SET_BYTES = 8;  // the kernel's signal set: one bit a signal

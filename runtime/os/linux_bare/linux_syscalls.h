@@ -12,8 +12,10 @@ enum class Syscall : long {
     write = 1,
     fstat = 5,
     lseek = 8,
+    mprotect = 10,  // only the tests' fault probe
     rtSigaction = 13,
     rtSigprocmask = 14,
+    pread64 = 17,
     getpid = 39,
     sigaltstack = 131,
     gettid = 186,
@@ -27,6 +29,7 @@ enum class Syscall : long {
     lseek = 62,
     read = 63,
     write = 64,
+    pread64 = 67,
     ppoll = 73,
     fstat = 80,
     exitGroup = 94,
@@ -36,6 +39,7 @@ enum class Syscall : long {
     rtSigprocmask = 135,
     getpid = 172,
     gettid = 178,
+    mprotect = 226,  // only the tests' fault probe
     prlimit64 = 261,
 };
 #else

@@ -1,5 +1,6 @@
 #include "stdin_blocks.h"
 
+#include "bare_signals.h"
 #include "linux_abi.h"
 #include "linux_syscalls.h"
 
@@ -11,70 +12,93 @@ using namespace linux_kernel;
 
 constexpr int32_t FILE_BLOCK_SIZE = 64 * 1024;
 
-bool inBlocks;
 alignas(64) uint8_t block[FILE_BLOCK_SIZE];
-int32_t blockPos;  // the next byte to give: the caller's place in the file
-int32_t blockEnd;  // bytes read from the file into the block
-// The file offset of the caller's place, moved by one store as the caller
-// is given bytes: a signal handler may come between a read or a seek and
-// the bookkeeping after it, and then only this tells where to put it back.
-int64_t callerOffset;
 
-// Moves what is left to the block's front and reads on behind it. A read
-// that fails after bytes were left keeps them: they are given first, and
-// the failure comes again with the next read.
+// The reading's state, in one record: kept together, on one page, however
+// the compiler lays out the image's data.
+struct BlockState {
+    // Read by the signal handlers: whether the offset still waits to be put
+    // in place, and where (callerOffset).
+    bool inBlocks;
+    bool signalsCaught;
+    int32_t blockPos;  // the next byte to give: the caller's place in the file
+    int32_t blockEnd;  // bytes read from the file into the block
+    // The file offset where the run started, which the shared offset keeps
+    // until it is put in place.
+    int64_t startOffset;
+    // The file offset of the caller's place, moved by one store as the
+    // caller is given bytes.
+    int64_t callerOffset;
+};
+BlockState state;
+
+// Moves what is left to the block's front and reads on behind it, from the
+// file's place after those bytes. A read that fails after bytes were left
+// keeps them: they are given first, and the failure comes again with the
+// next read.
 long topUp() {
-    const int32_t left = blockEnd - blockPos;
-    for (int32_t i = 0; i < left; ++i) block[i] = block[blockPos + i];
-    blockPos = 0;
-    blockEnd = left;
-    const long n = systemCall(Syscall::read, STDIN_FD, pointerArgument(block + left), FILE_BLOCK_SIZE - left);
-    if (n > 0) blockEnd += static_cast<int32_t>(n);
+    const int32_t left = state.blockEnd - state.blockPos;
+    for (int32_t i = 0; i < left; ++i) block[i] = block[state.blockPos + i];
+    state.blockPos = 0;
+    state.blockEnd = left;
+    const long n = systemCall(Syscall::pread64, STDIN_FD, pointerArgument(block + left), FILE_BLOCK_SIZE - left,
+                              static_cast<long>(state.callerOffset + left));
+    if (n > 0) state.blockEnd += static_cast<int32_t>(n);
     return left > 0 ? 0 : n;
 }
 
 }  // namespace
 
 void readStdinInBlocks() {
-    if (inBlocks) return;
+    if (state.inBlocks) return;
     const long offset = systemCall(Syscall::lseek, STDIN_FD, 0, SEEK_FROM_CURRENT);
     if (offset < 0) return;  // not seekable after all: read it directly
-    callerOffset = offset;
-    inBlocks = true;
+    state.startOffset = offset;
+    state.callerOffset = offset;
+    state.inBlocks = true;
 }
 
-bool stdinReadsInBlocks() { return inBlocks; }
+bool stdinReadsInBlocks() { return state.inBlocks; }
 
 long readStdinFromBlocks(uint8_t* buffer, int32_t size) {
     // A regular file gives all it has up to the count asked, so with fewer
     // than `size` bytes left in the block the file is asked again, as a
     // read of `size` here would ask it: the file may have grown.
-    if (blockEnd - blockPos < size) {
+    if (state.blockEnd - state.blockPos < size) {
         const long status = topUp();
         if (status < 0) return status;
     }
-    const int32_t available = blockEnd - blockPos;
+    const int32_t available = state.blockEnd - state.blockPos;
     const int32_t count = available < size ? available : size;
-    for (int32_t i = 0; i < count; ++i) buffer[i] = block[blockPos + i];
-    blockPos += count;
-    callerOffset += count;
+    // From the first byte given on, the shared offset is behind the
+    // caller's place: a terminating signal must put it in place first. An
+    // empty file never gets that far.
+    if (count > 0 && !state.signalsCaught) {
+        catchTerminatingSignals();
+        state.signalsCaught = true;
+    }
+    for (int32_t i = 0; i < count; ++i) buffer[i] = block[state.blockPos + i];
+    state.blockPos += count;
+    state.callerOffset += count;
     return count;
 }
 
 int32_t stdinReadAhead(const uint8_t** bytes) {
-    *bytes = block + blockPos;
-    return blockEnd - blockPos;
+    *bytes = block + state.blockPos;
+    return state.blockEnd - state.blockPos;
 }
 
 void returnStdinReadAhead() {
-    if (blockEnd == blockPos) return;  // the file stands at the caller's place
-    systemCall(Syscall::lseek, STDIN_FD, static_cast<long>(callerOffset), SEEK_FROM_START);
-    blockPos = 0;
-    blockEnd = 0;
+    if (!state.inBlocks) return;
+    if (state.callerOffset != state.startOffset) {
+        systemCall(Syscall::lseek, STDIN_FD, static_cast<long>(state.callerOffset), SEEK_FROM_START);
+    }
+    // A handler that comes before this store seeks to the same place again.
+    state.inBlocks = false;
 }
 
 void putBackStdinOffset() {
-    if (inBlocks) systemCall(Syscall::lseek, STDIN_FD, static_cast<long>(callerOffset), SEEK_FROM_START);
+    if (state.inBlocks) systemCall(Syscall::lseek, STDIN_FD, static_cast<long>(state.callerOffset), SEEK_FROM_START);
 }
 
 }  // namespace align

@@ -1,10 +1,13 @@
 // Standard input that is a regular file, read in large blocks. Each read
 // of up to `size` bytes gives exactly the bytes that a read of `size` at
-// that point of the file would give, and the file offset, which the
-// process shares with whoever started it, is put back where such reads
-// would have left it before anything is written and when the process ends;
-// so `(align; cat) < file` sees the same rest of the file as with reads of
-// the runtime's 256 bytes. Pipes, terminals and sockets are read directly.
+// that point of the file would give. The blocks are read with pread(2) from
+// the program's own place, so the file offset, which the process shares
+// with whoever started it, moves only where this module moves it: to where
+// reads of `size` would have left it, once, before the first byte of
+// output or when the process ends, whichever comes first; a terminating
+// signal that comes before then puts it there too. So `(align; cat) < file`
+// sees the same rest of the file as with reads of the runtime's 256 bytes.
+// Pipes, terminals and sockets are read directly.
 #pragma once
 #include <cstdint>
 
@@ -18,11 +21,13 @@ bool stdinReadsInBlocks();
 long readStdinFromBlocks(uint8_t* buffer, int32_t size);
 // What was read ahead of the caller: the next read gives these bytes first.
 int32_t stdinReadAhead(const uint8_t** bytes);
-// Gives back to the file what was read ahead of the caller. Idempotent.
+// Puts the offset at the caller's place and leaves block reading: from
+// then on standard input is read directly, and nothing here moves the
+// offset again. Idempotent.
 void returnStdinReadAhead();
-// The same for a signal handler, which may have come in the middle of a
-// read or a seek: puts the offset at the caller's place whatever the
-// block's bookkeeping says.
+// The same for a signal handler, which may have come anywhere, in the
+// middle of a read or of returnStdinReadAhead too; it leaves the offset
+// alone once that has put it in place.
 void putBackStdinOffset();
 
 }  // namespace align

@@ -24,20 +24,14 @@ $deb_only || lists+=("$root/scripts/windows-build-packages.txt")
 cd "$root"
 
 # dpkg-buildpackage writes beside the tree it builds: build a copy of the
-# source tree (what git tracks or would, else all but the build folders),
-# with every file dated by the changelog, as a fresh clone would be alike.
+# source tree, with every file dated by the changelog, so that a fresh
+# clone, made at any time, gives the same.
 version="$(dpkg-parsechangelog -S Version)"
 epoch="$(dpkg-parsechangelog -S Timestamp)"
 tree="$out/source/align-$version"
 rm -rf "$out"
 mkdir -p "$tree"
-if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
-  git ls-files -z --cached --others --exclude-standard
-else
-  find . -path './build*' -prune -o -type f -print0
-fi | while IFS= read -r -d '' file; do
-  [[ -e "$file" ]] && printf '%s\0' "$file"  # not a file deleted from the work tree
-done | tar --null -T - -cf - | tar -xf - -C "$tree"
+scripts/source-files.sh | tar --null -T - -cf - | tar -xf - -C "$tree"
 if [[ -n "${DEBEMAIL:-}" ]]; then
   maintainer="${DEBFULLNAME:-$DEBEMAIL} <$DEBEMAIL>"
   sed -i "s/^Maintainer: .*/Maintainer: $maintainer/" "$tree/debian/control"
@@ -51,7 +45,7 @@ if ! (cd "$tree" && dpkg-buildpackage -us -uc -b -j"$(nproc)") >"$out/build.log"
   echo "dpkg-buildpackage failed: see $out/build.log"
   exit 1
 fi
-grep -E '^(100% tests passed|[0-9]+% tests passed).*' "$out/build.log" || true
+grep -E '^[0-9]+% tests passed' "$out/build.log" || true
 mv "$out"/source/*.deb "$out"/source/*.buildinfo "$out"/source/*.changes "$out"/
 
 if ! $deb_only; then
@@ -61,4 +55,5 @@ if ! $deb_only; then
   done
   rm -rf "$out/_CPack_Packages"
 fi
-ls -1 "$out"/*.deb "$out"/*.zip 2>/dev/null
+ls -1 "$out"/*.deb
+$deb_only || ls -1 "$out"/*.zip

@@ -2,9 +2,10 @@
 # Checks the packages that scripts/package.sh made in build-package/:
 # lintian finds no error and no warning in them; the Debian packages hold
 # and do what they should (tests/install/install_test.py deb); and the same
-# tree built again in another folder, build-package-again/, gives the same
-# program and the same Debian packages, byte for byte. Installs first what
-# is missing (scripts/package-test-packages.txt). Fails when a check fails.
+# tree, copied to another folder (build-package-again/tree), gives the same
+# programs (scripts/build.sh's and the package build's) and the same Debian
+# packages, byte for byte. Installs first what is missing
+# (scripts/package-test-packages.txt). Fails when a check fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/ensure-packages.sh" "$root/scripts/build-packages.txt" "$root/scripts/packages.txt" \
@@ -17,19 +18,29 @@ lintian -I --pedantic --fail-on error,warning build-package/*.deb || status=1
 echo "== the Debian packages, unpacked"
 python3 tests/install/install_test.py deb build-package || status=1
 
-echo "== the same tree, built again in another folder"
-scripts/package.sh --deb-only build-package-again >/dev/null
-tree="source/align-$(dpkg-parsechangelog -S Version)/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)"
-compared=(build-package/*.deb "build-package/$tree/align")
-for file in "${compared[@]}"; do
-  again="build-package-again/${file#build-package/}"
-  if cmp "$file" "$again"; then
-    echo "same: ${file#build-package/}"
+# The second build: a copy in another folder, its files dated now and no
+# git around it (an unpacked tarball, a fresh clone alike), built with the
+# same commands as the first: the README's package and build commands.
+again=build-package-again/tree
+echo "== the same tree, copied to $again with other file times, built again"
+rm -rf build-package-again
+mkdir -p "$again"
+scripts/source-files.sh | tar --null -T - -cf - | tar -xf - --touch -C "$again"
+scripts/build.sh >/dev/null
+(export GIT_CEILING_DIRECTORIES="$root/build-package-again"
+ "$again/scripts/package.sh" --deb-only && "$again/scripts/build.sh" >/dev/null)
+same() {
+  if cmp "$1" "$again/$1"; then
+    echo "same: $1"
   else
     status=1
   fi
-done
-if [[ "$(cd build-package && ls ./*.deb)" != "$(cd build-package-again && ls ./*.deb)" ]]; then
+}
+for deb in build-package/*.deb; do same "$deb"; done
+same "build-package/source/align-$(dpkg-parsechangelog -S Version)/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/align"
+same build/align
+same build/stripped/align/align
+if [[ "$(cd build-package && ls ./*.deb)" != "$(cd "$again/build-package" && ls ./*.deb)" ]]; then
   echo "the two builds made different packages"
   status=1
 fi

@@ -390,7 +390,7 @@ def check_windows(checks, build, out, *_):
     shutil.copy(program, out)
     named = run(["bash", "-c", shell], cwd=out)
     found = re.findall(r"^align::(\w+)\(\)$", named.stdout.decode(), re.M)
-    checks.check(named.returncode == 0 and found == REPORT_ROUTINES,
+    checks.check(named.returncode == 0 and found == REPORT_ROUTINES[1:],  # the address lines
                  "README.txt's addr2line line named %r: %r" % (found, named.stderr[-300:]))
 
 

@@ -3,7 +3,9 @@
 # OUTPUT_DIR/PROGRAM_NAME and OUTPUT_DIR/debug/.build-id/NN/REST.debug.
 # objcopy moves no code, so the stripped program's report addresses are
 # those of the debug file; its GNU debuglink holds the debug file's name and
-# checksum.
+# checksum. The debug sections stay uncompressed: LLVM 14's objcopy leaves
+# a word of each compressed section's header unset, and so the file would
+# differ from build to build.
 #   cmake -DOBJCOPY=... -DPROGRAM=... -DOUTPUT_DIR=... -P split_debug.cmake
 get_filename_component(name ${PROGRAM} NAME)
 set(note ${OUTPUT_DIR}/build-id.note)
@@ -32,6 +34,6 @@ string(SUBSTRING "${build_id}" 2 -1 id_rest)
 set(debug_file ${OUTPUT_DIR}/debug/.build-id/${id_head}/${id_rest}.debug)
 get_filename_component(debug_dir ${debug_file} DIRECTORY)
 file(MAKE_DIRECTORY ${debug_dir})
-run(${OBJCOPY} --only-keep-debug --compress-debug-sections ${PROGRAM} ${debug_file})
+run(${OBJCOPY} --only-keep-debug ${PROGRAM} ${debug_file})
 run(${OBJCOPY} --strip-all --remove-section=.comment --add-gnu-debuglink=${debug_file}
     ${PROGRAM} ${OUTPUT_DIR}/${name})

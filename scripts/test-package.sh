@@ -3,8 +3,8 @@
 # lintian finds no error and no warning in them; the Debian packages hold
 # and do what they should (tests/install/install_test.py deb); and the same
 # tree, copied to another folder (build-package-again/tree), gives the same
-# programs (scripts/build.sh's and the package build's) and the same Debian
-# packages, byte for byte. Installs first what is missing
+# programs (scripts/build.sh's, the clang build's and the package build's)
+# and the same Debian packages, byte for byte. Installs first what is missing
 # (scripts/package-test-packages.txt). Fails when a check fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -20,15 +20,20 @@ python3 tests/install/install_test.py deb build-package || status=1
 
 # The second build: a copy in another folder, its files dated now and no
 # git around it (an unpacked tarball, a fresh clone alike), built with the
-# same commands as the first: the README's package and build commands.
+# same commands as the first.
 again=build-package-again/tree
 echo "== the same tree, copied to $again with other file times, built again"
 rm -rf build-package-again
 mkdir -p "$again"
 scripts/source-files.sh | tar --null -T - -cf - | tar -xf - --touch -C "$again"
-scripts/build.sh >/dev/null
-(export GIT_CEILING_DIRECTORIES="$root/build-package-again"
- "$again/scripts/package.sh" --deb-only && "$again/scripts/build.sh" >/dev/null)
+build_programs() {  # the README's build command; the clang build as the test command makes it
+  scripts/build.sh >/dev/null
+  cmake --preset clang -DALIGN_TESTS=ON >/dev/null
+  cmake --build --preset clang >/dev/null
+}
+build_programs
+(cd "$again" && export GIT_CEILING_DIRECTORIES="$root/build-package-again" \
+ && scripts/package.sh --deb-only && build_programs)
 same() {
   if cmp "$1" "$again/$1"; then
     echo "same: $1"
@@ -38,8 +43,10 @@ same() {
 }
 for deb in build-package/*.deb; do same "$deb"; done
 same "build-package/source/align-$(dpkg-parsechangelog -S Version)/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/align"
-same build/align
-same build/stripped/align/align
+for build in build build-clang; do
+  same $build/align
+  same $build/stripped/align/align
+done
 if [[ "$(cd build-package && ls ./*.deb)" != "$(cd "$again/build-package" && ls ./*.deb)" ]]; then
   echo "the two builds made different packages"
   status=1

@@ -19,6 +19,8 @@ import subprocess
 import sys
 import tempfile
 
+from install_test import Checks
+
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DECODER = os.path.join(SOURCE, "tools", "align-decode.py")
 MANUAL_PAGES = ["doc/align.1.in", "doc/align-decode.1.in"]
@@ -70,19 +72,6 @@ def roff_table(text, heading):
             rows.append((unroff(first), unroff(second)))
             cell = [] if second == "T{" else None
     return rows
-
-
-class Checks:
-    def __init__(self):
-        self.passed = self.failed = 0
-
-    def check(self, ok, what):
-        if ok:
-            self.passed += 1
-        else:
-            self.failed += 1
-            print("FAIL %s" % what)
-        return ok
 
 
 def check_versions(checks, build):
@@ -209,8 +198,7 @@ def main():
     check_licence(checks)
     check_exit_statuses(checks)
     check_examples(checks, build, program, compiler == "GNU" and build_type != "Debug")
-    print("%d passed, %d failed" % (checks.passed, checks.failed))
-    return 1 if checks.failed else 0
+    return checks.close()
 
 
 if __name__ == "__main__":

@@ -12,6 +12,7 @@ The source lines are compared where the build is like the documents' own
 (GCC, optimised); another compiler or a Debug build may put a return
 address on another line, so there only the routines and files are.
 """
+import email.utils
 import os
 import re
 import shutil
@@ -32,12 +33,17 @@ def read(path):
         return f.read()
 
 
-def unroff(text):
-    """The words of roff source: no font escapes, plain characters."""
-    for escape, plain in (("\\fB", ""), ("\\fI", ""), ("\\fR", ""), ("\\fP", ""), ("\\-", "-"),
-                          ("\\(aq", "'"), ("\\e", "\\"), ("\\%", ""), ("\\(co", "(c)")):
+def roff_characters(text):
+    """roff source with the escapes these documents use made plain."""
+    for escape, plain in (("\\fB", ""), ("\\fI", ""), ("\\fR", ""), ("\\fP", ""), ("\\%", ""),
+                          ("\\-", "-"), ("\\(aq", "'"), ("\\e", "\\")):
         text = text.replace(escape, plain)
-    return " ".join(text.split())
+    return text
+
+
+def unroff(text):
+    """The words of roff source."""
+    return " ".join(roff_characters(text).split())
 
 
 def markdown_table(text, heading):
@@ -82,9 +88,8 @@ def check_versions(checks, build):
     checks.check(news and changelog and news.group(1) == changelog.group(1) == project,
                  "versions differ: project %s, NEWS %s, debian/changelog %s"
                  % (project, news and news.group(1), changelog and changelog.group(1)))
-    changelog_date = subprocess.run(["date", "-u", "-d", re.search(
-        r"^ -- .*>  (.*)$", read("debian/changelog"), re.M).group(1), "+%Y-%m-%d"],
-        stdout=subprocess.PIPE, text=True).stdout.strip()
+    changelog_date = email.utils.parsedate_to_datetime(re.search(
+        r"^ -- .*>  (.*)$", read("debian/changelog"), re.M).group(1)).strftime("%Y-%m-%d")
     dates = {page: re.search(r'^\.TH \S+ 1 "([^"]+)"', read(page), re.M).group(1)
              for page in MANUAL_PAGES}
     checks.check(news and set(dates.values()) == {news.group(2)} == {changelog_date},
@@ -128,10 +133,7 @@ def shown_runs(text, roff):
         else re.findall(r"^```sh\n(.*?)^```$", text, re.M | re.S)
     runs = []
     for block in blocks:
-        lines = block.splitlines()
-        if roff:
-            lines = [line.replace("\\(aq", "'").replace("\\e", "\\").replace("\\-", "-")
-                     for line in lines]
+        lines = (roff_characters(block) if roff else block).splitlines()
         for i, line in enumerate(lines):
             if line.startswith("$ "):
                 shown = []

@@ -28,6 +28,7 @@ cd "$root"
 # clone, made at any time, gives the same.
 version="$(dpkg-parsechangelog -S Version)"
 epoch="$(dpkg-parsechangelog -S Timestamp)"
+export SOURCE_DATE_EPOCH="$epoch"  # the ZIPs' file times too
 tree="$out/source/align-$version"
 rm -rf "$out"
 mkdir -p "$tree"

@@ -3,8 +3,8 @@
 # lintian finds no error and no warning in them; the Debian packages hold
 # and do what they should (tests/install/install_test.py deb); and the same
 # tree, copied to another folder (build-package-again/tree), gives the same
-# programs (scripts/build.sh's, the clang build's and the package build's)
-# and the same Debian packages, byte for byte. Installs first what is missing
+# programs (scripts/build.sh's, the clang build's, the package build's and
+# the Windows builds') and the same packages, byte for byte. Installs first what is missing
 # (scripts/package-test-packages.txt). Fails when a check fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -33,7 +33,7 @@ build_programs() {  # the README's build command; the clang build as the test co
 }
 build_programs
 (cd "$again" && export GIT_CEILING_DIRECTORIES="$root/build-package-again" \
- && scripts/package.sh --deb-only && build_programs)
+ && scripts/package.sh && build_programs)
 same() {
   if cmp "$1" "$again/$1"; then
     echo "same: $1"
@@ -41,13 +41,15 @@ same() {
     status=1
   fi
 }
-for deb in build-package/*.deb; do same "$deb"; done
+for package in build-package/*.deb build-package/*.zip; do same "$package"; done
 same "build-package/source/align-$(dpkg-parsechangelog -S Version)/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/align"
 for build in build build-clang; do
   same $build/align
   same $build/stripped/align/align
 done
-if [[ "$(cd build-package && ls ./*.deb)" != "$(cd "$again/build-package" && ls ./*.deb)" ]]; then
+same build-win32/align.exe
+same build-win64/align.exe
+if [[ "$(cd build-package && ls)" != "$(cd "$again/build-package" && ls)" ]]; then
   echo "the two builds made different packages"
   status=1
 fi

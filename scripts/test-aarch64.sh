@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
-# Cross-builds for aarch64 Linux, where the portable row kernel (NEON) is
-# the one chosen, and runs the end-to-end suite under qemu's user-mode
-# emulation on both backends (bare, the program; libc). Fails when a case
-# fails.
+# Installs what is missing (scripts/aarch64-packages.txt: the cross
+# compiler and qemu), cross-builds for aarch64 Linux, where the portable row
+# kernel (NEON) is the one chosen, and runs the end-to-end suite under
+# qemu's user-mode emulation on both backends (bare, the program; libc).
+# Fails when a case fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/ensure-packages.sh"
-"$root/scripts/ensure-packages.sh" "$root/scripts/aarch64-packages.txt"
+"$root/scripts/ensure-packages.sh" "$root/scripts/build-packages.txt" "$root/scripts/packages.txt" \
+  "$root/scripts/aarch64-packages.txt"
 cd "$root"
 cmake --preset aarch64 >/dev/null
 cmake --build --preset aarch64

@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Builds the 32-bit and 64-bit Windows console programs with mingw-w64,
-# checks that each imports kernel32.dll alone (no C runtime DLL), and runs
-# the end-to-end suite on each under Wine, in a Wine prefix of its own in a
-# temporary folder. Fails when a check or a case fails.
+# Installs what is missing (scripts/windows-build-packages.txt: mingw-w64;
+# windows-packages.txt: Wine), builds the 32-bit and 64-bit Windows console
+# programs with mingw-w64, checks that each imports kernel32.dll alone (no
+# C runtime DLL), and runs the end-to-end suite on each under Wine, in a
+# Wine prefix of its own in a temporary folder. Fails when a check or a
+# case fails.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-"$root/scripts/ensure-packages.sh"
-"$root/scripts/ensure-packages.sh" "$root/scripts/windows-packages.txt"
+"$root/scripts/ensure-packages.sh" "$root/scripts/build-packages.txt" "$root/scripts/packages.txt" \
+  "$root/scripts/windows-build-packages.txt" "$root/scripts/windows-packages.txt"
 cd "$root"
 
 WINEPREFIX="$(mktemp -d)"

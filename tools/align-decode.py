@@ -2,20 +2,30 @@
 """align-decode: names the routine and source line of each address in a
 failure report of align.
 
-usage: align-decode [-e PROGRAM] [--addr2line TOOL] [REPORT]
+usage: align-decode [-h] [-e PROGRAM] [--addr2line TOOL] [REPORT]
 
-Reads the report from REPORT or standard input and prints each line, with
-the routine and source line of its address after it. PROGRAM is the binary
-that wrote the report: by default the align installed beside this script.
-Its debug information is the binary's own or its separate debug file
-(GNU debuglink: PROGRAM's folder, its .debug/ folder, /usr/lib/debug plus
-that folder; or /usr/lib/debug/.build-id/). binutils' addr2line does the
-lookup: the mingw-w64 one for a Windows .exe, a cross one for another
-machine's ELF binary.
+A filter: it copies its input (REPORT, or standard input) to standard
+output byte for byte, and after each address of a failure report (the
+"Runtime error N at $XXXXXXXX" line and the address lines under it) it
+adds the routine and source line of that address, before the line's end.
+Where the names cannot be found (no debug information, no addr2line) the
+input still comes through unchanged, and one message on standard error
+says what is missing.
 
-Exit status: 0 when every address was named, 1 when an address is not in
-the program's code or has no debug information, 2 when the program, its
-debug information or the addr2line tool is missing.
+PROGRAM is the binary that wrote the report: by default the align installed
+beside this script. Its debug information is the binary's own, or its debug
+file: by build ID in lib/debug/.build-id/ under the program's prefix or in
+/usr/lib/debug/.build-id/, or by GNU debuglink beside it, in its .debug/
+folder or under /usr/lib/debug. binutils' addr2line does the lookup: the
+mingw-w64 one for a Windows .exe, a cross one for another machine's ELF
+binary.
+
+Exit status: 0 when every address was named, or the report was passed
+through because the debug information is not installed; 1 when the input
+holds no failure report, or an address is not in the program's code or has
+no debug information; 2 when the report or the program cannot be read, the
+debug file is another build's or the addr2line tool is missing (the input
+is passed through all the same).
 """
 import argparse
 import os
@@ -27,8 +37,12 @@ import subprocess
 import sys
 import zlib
 
-ADDRESS = re.compile(r"\$([0-9A-Fa-f]{8})\b")
+# The report's lines: its first line anywhere in a line (a log may prefix
+# it), then the address lines that follow it, up to its empty last line.
+REPORT_START = re.compile(r"Runtime error \d+ at \$([0-9A-Fa-f]{8})")
+REPORT_ADDRESS = re.compile(r"\s*\$([0-9A-Fa-f]{8})\s*")
 GLOBAL_DEBUG_DIR = "/usr/lib/debug"
+DEBUG_PACKAGE = "align-dbgsym"
 
 # addr2line and the Debian package that has it, by the binary's machine.
 PE_TOOLS = {0x14C: ("i686-w64-mingw32-addr2line", "binutils-mingw-w64-i686"),
@@ -41,7 +55,12 @@ PE_CODE = 0x20 | 0x20000000  # IMAGE_SCN_CNT_CODE | IMAGE_SCN_MEM_EXECUTE
 
 
 class DecodeError(Exception):
-    """A problem that ends the run with a message and exit status 2."""
+    """A problem that leaves the addresses unnamed, with exit status 2."""
+
+
+class NoDebugInformation(Exception):
+    """The program's debug information is not installed: the report passes
+    through unnamed, with exit status 0."""
 
 
 class Image:
@@ -139,37 +158,39 @@ def read_image(path):
 
 
 def debug_file(path, image):
-    """Checks that addr2line will find debug information for the program:
-    its own, or a separate file that belongs to it."""
+    """The file whose debug information names the program's addresses: the
+    program itself, or its separate debug file."""
     if image.has_debug:
-        return
+        return path
     folder = os.path.dirname(os.path.abspath(path))
-    places = []
+    by_id = []
+    if image.build_id:
+        # The prefix's own folder first (bin/.. of any prefix), then the
+        # system's, where binutils looks.
+        name = os.path.join(".build-id", image.build_id[:2], image.build_id[2:] + ".debug")
+        prefix_debug_dir = os.path.join(os.path.dirname(folder), "lib", "debug")
+        by_id = [os.path.join(d, name) for d in dict.fromkeys([prefix_debug_dir, GLOBAL_DEBUG_DIR])]
+        for place in by_id:
+            if os.path.isfile(place):
+                return place
+    linked = []
     if image.debuglink:
         name, crc = image.debuglink
-        places = [os.path.join(folder, name), os.path.join(folder, ".debug", name),
+        linked = [os.path.join(folder, name), os.path.join(folder, ".debug", name),
                   GLOBAL_DEBUG_DIR + os.path.join(folder, name)]
-        foreign = []
-        for place in places:
-            if os.path.isfile(place):
-                with open(place, "rb") as f:
-                    if zlib.crc32(f.read()) == crc:
-                        return
-                foreign.append(place)
-        if foreign:
+        present = [place for place in linked if os.path.isfile(place)]
+        for place in present:
+            with open(place, "rb") as f:
+                if zlib.crc32(f.read()) == crc:
+                    return place
+        if present:
             raise DecodeError("the debug file %s does not belong to %s (its checksum differs): "
-                              "install the two from the same build" % (foreign[0], path))
-    if image.build_id:
-        place = os.path.join(GLOBAL_DEBUG_DIR, ".build-id", image.build_id[:2],
-                             image.build_id[2:] + ".debug")
-        if os.path.isfile(place):
-            return
-        places.append(place)
-    if not places:
-        raise DecodeError("%s has no debug information and names no debug file" % path)
-    raise DecodeError("%s has no debug information of its own, and its debug file is in "
-                      "none of: %s (with the Debian package, install align-dbg)"
-                      % (path, ", ".join(places)))
+                              "install the two from the same build" % (present[0], path))
+    if not by_id and not linked:
+        raise NoDebugInformation("%s has no debug information and names no debug file" % path)
+    raise NoDebugInformation("%s has no debug information of its own, and its debug file %s is "
+                             "not installed (the Debian package %s holds it)"
+                             % (path, " or ".join(by_id or linked), DEBUG_PACKAGE))
 
 
 def addr2line_tool(image, chosen):
@@ -245,65 +266,110 @@ def describe(frames):
     return parts[0] + "".join(", inlined in " + p for p in parts[1:])
 
 
-def decode(report_lines, image, tool, path, out):
-    """Prints the report with names; gives the count of addresses unnamed."""
-    wanted = sorted({int(m.group(1), 16) for line in report_lines for m in ADDRESS.finditer(line)})
-    names = resolve(tool, path, [a for a in wanted if image.in_code(a)])
-    unnamed = set()
-    for line in report_lines:
-        found = ADDRESS.search(line)
-        if not found:
-            out.write(line + "\n")
-            continue
-        address = int(found.group(1), 16)
+def report_addresses(lines):
+    """Gives {line number: address} for the lines of every failure report in
+    the input."""
+    found, in_report = {}, False
+    for number, line in enumerate(lines):
+        text = line.rstrip("\r\n")
+        start = REPORT_START.search(text)
+        address = REPORT_ADDRESS.fullmatch(text) if in_report and not start else None
+        if start or address:
+            found[number] = int((start or address).group(1), 16)
+        in_report = bool(start or address)
+    return found
+
+
+def notes_for(addresses, program, chosen_tool):
+    """Gives each address its note, and the count of addresses unnamed."""
+    image = read_image(program)
+    names_from = debug_file(program, image)
+    tool = addr2line_tool(image, chosen_tool)
+    wanted = sorted(set(addresses))
+    names = resolve(tool, names_from, [a for a in wanted if image.in_code(a)])
+    notes, unnamed = {}, 0
+    for address in wanted:
         if not image.in_code(address):
-            note = "(not in the code of %s)" % path
-            unnamed.add(address)
+            notes[address] = "(not in the code of %s)" % program
+            unnamed += 1
         elif names.get(address) is None:
-            note = "(no debug information for this address in %s)" % path
-            unnamed.add(address)
+            notes[address] = "(no debug information for this address in %s)" % program
+            unnamed += 1
         else:
-            note = describe(names[address])
-        out.write("%s  %s\n" % (line, note))
-    return len(unnamed)
+            notes[address] = describe(names[address])
+    return notes, unnamed
+
+
+def annotated(lines, found, notes):
+    """The input with each report address's note before its line's end (the
+    input's bytes are Latin-1 characters here, the notes' their UTF-8)."""
+    out = []
+    for number, line in enumerate(lines):
+        if number in found:
+            text = line.rstrip("\r\n")
+            note = notes[found[number]].encode("utf-8").decode("latin-1")
+            line = "%s  %s%s" % (text, note, line[len(text):])
+        out.append(line)
+    return "".join(out)
+
+
+def read_input(report):
+    if report in (None, "-"):
+        return sys.stdin.buffer.read()
+    try:
+        with open(report, "rb") as f:
+            return f.read()
+    except OSError as e:
+        raise DecodeError("cannot read the report %s: %s" % (report, e.strerror))
+
+
+def warn(message):
+    sys.stderr.write("align-decode: %s\n" % message)
 
 
 def main(argv):
+    # Latin-1 both ways and no newline translation: every byte of the input
+    # comes out as it came in.
+    sys.stdout.reconfigure(encoding="latin-1", newline="")
     ap = argparse.ArgumentParser(prog="align-decode", description=(
-        "Names the routine and source line of each address in a failure report of align."))
+        "Copies a failure report of align to standard output and names the routine and "
+        "source line of each of its addresses."))
     here = os.path.dirname(os.path.realpath(__file__))
     ap.add_argument("-e", "--program", default=os.path.join(here, "align"),
                     help="the binary that wrote the report (default: the align beside this script)")
-    ap.add_argument("--addr2line", help="the addr2line to use (default: chosen by the binary)")
-    ap.add_argument("report", nargs="?", help="the report (default: standard input)")
+    ap.add_argument("--addr2line", metavar="TOOL",
+                    help="the addr2line to use (default: chosen by the binary's machine)")
+    ap.add_argument("report", nargs="?", metavar="REPORT",
+                    help="the file that holds the report (default, or -: standard input)")
     args = ap.parse_args(argv)
     try:
-        image = read_image(args.program)
-        debug_file(args.program, image)
-        tool = addr2line_tool(image, args.addr2line)
-        if args.report:
-            try:
-                with open(args.report, "rb") as f:
-                    text = f.read()
-            except OSError as e:
-                raise DecodeError("cannot read the report %s: %s" % (args.report, e.strerror))
-        else:
-            text = sys.stdin.buffer.read()
-        report_lines = text.decode("latin-1").replace("\r\n", "\n").split("\n")
-        if report_lines and report_lines[-1] == "":
-            report_lines.pop()
-        unnamed = decode(report_lines, image, tool, args.program, sys.stdout)
-    except DecodeError as e:
-        sys.stderr.write("align-decode: %s\n" % e)
-        return 2
+        try:
+            text = read_input(args.report).decode("latin-1")
+        except DecodeError as e:
+            warn(e)
+            return 2
+        lines = re.findall(r"[^\n]*\n|[^\n]+\Z", text)
+        found = report_addresses(lines)
+        if not found:
+            sys.stdout.write(text)
+            warn("no failure report of align in the input")
+            return 1
+        try:
+            notes, unnamed = notes_for(found.values(), args.program, args.addr2line)
+        except (NoDebugInformation, DecodeError) as e:
+            sys.stdout.write(text)
+            warn("%s: the report is passed through unnamed" % e)
+            return 0 if isinstance(e, NoDebugInformation) else 2
+        sys.stdout.write(annotated(lines, found, notes))
+        sys.stdout.flush()
     except BrokenPipeError:  # the reader of the output is gone (| head)
         sys.stderr.close()
         return 1
     except KeyboardInterrupt:
         return 130
     if unnamed:
-        sys.stderr.write("align-decode: %d address%s not named: is %s the binary that wrote "
-                         "the report?\n" % (unnamed, "" if unnamed == 1 else "es", args.program))
+        warn("%d address%s not named: is %s the binary that wrote the report?"
+             % (unnamed, "" if unnamed == 1 else "es", args.program))
         return 1
     return 0
 

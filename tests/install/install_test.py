@@ -4,12 +4,14 @@ the Windows ZIP, each with the report decoder on a report of the program it
 holds.
 
 usage: install_test.py tree BUILD_DIR PROGRAM  cmake --install into a temporary prefix
-       install_test.py deb BUILD_DIR          cpack's Debian packages, unpacked by dpkg -x
-       install_test.py windows BUILD_DIR      a Windows build under Wine, and its ZIP
+       install_test.py deb PACKAGES_DIR        the .debs that scripts/package.sh made,
+                                               unpacked by dpkg -x
+       install_test.py windows BUILD_DIR       a Windows build under Wine, and its ZIP
 
 Each prints a line per failed check and a closing count line; it exits
 non-zero when a check failed.
 """
+import gzip
 import os
 import re
 import shutil
@@ -26,15 +28,16 @@ EXAMPLE = os.path.join(SOURCE, "examples", "worked-example.txt")
 DECODER = os.path.join(SOURCE, "tools", "align-decode.py")
 MALFORMED_COUNT = b"x5\r\n"  # a report of code 106 from readProblem, called by alignMain
 REPORT_ROUTINES = ["readProblem", "readProblem", "alignMain"]  # line by line
-MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "INPUT FORMAT", "EXIT STATUS",
-                "FAILURE REPORTS", "FILES", "EXAMPLES"]
-INSTALLED = {"bin/align", "bin/align-decode", "bin/.debug/align.debug",
-             "share/man/man1/align.1", "share/doc/align/README.md"}
-PACKAGES = {  # package: its files under /usr
-    "align": {"bin/align", "bin/align-decode", "share/man/man1/align.1",
-              "share/doc/align/README.md"},
-    "align-dbg": {"bin/.debug/align.debug"},
+PROGRAMS = ["align"]  # the installed programs, each with its debug file
+MANUAL_PAGES = {  # page: the sections it must have
+    "align.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "INPUT FORMAT", "EXIT STATUS",
+                "FAILURE REPORTS", "FILES", "EXAMPLES", "REPORTING BUGS", "COPYRIGHT",
+                "SEE ALSO"],
+    "align-decode.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES",
+                       "EXAMPLES", "REPORTING BUGS", "COPYRIGHT", "SEE ALSO"],
 }
+DOCS = {"README.md", "NEWS", "examples/worked-example.txt"}  # in share/doc/align
+DEBUG_PACKAGE = "align-dbgsym"
 
 
 class Checks:
@@ -59,9 +62,10 @@ def run(cmd, stdin=b"", **kwargs):
                           **kwargs)
 
 
-def project_version(build):
+def cache_value(build, name):
     with open(os.path.join(build, "CMakeCache.txt")) as f:
-        return re.search(r"^CMAKE_PROJECT_VERSION:\w+=(.*)$", f.read(), re.M).group(1)
+        found = re.search(r"^%s:\w+=(.*)$" % name, f.read(), re.M)
+    return found.group(1) if found else None
 
 
 def files_under(root):
@@ -73,10 +77,17 @@ def sections(binary):
     return set(re.findall(r"\]\s+(\.\S+)", out))
 
 
+def debug_file_name(program):
+    """The debug file of a program, by its build ID: .build-id/NN/REST.debug."""
+    found = re.search(r"Build ID: ([0-9a-f]+)", run(["readelf", "-n", program]).stdout.decode())
+    build_id = found.group(1) if found else "none"
+    return os.path.join(".build-id", build_id[:2], build_id[2:] + ".debug")
+
+
 def check_decoded(checks, what, decoded, report):
     """The decoder's output: the report's lines, in order, each named."""
     lines = decoded.stdout.decode().splitlines()
-    report_lines = report.decode().replace("\r\n", "\n").splitlines()
+    report_lines = report.decode().splitlines()
     checks.check(decoded.returncode == 0, "%s: decoder exit status %d, stderr %r"
                  % (what, decoded.returncode, decoded.stderr[:300]))
     checks.check(len(lines) == len(report_lines) and all(
@@ -84,55 +95,177 @@ def check_decoded(checks, what, decoded, report):
         "%s: decoder output %r does not follow the report %r" % (what, lines, report_lines))
     for i, routine in enumerate(REPORT_ROUTINES):
         named = lines[i] if i < len(lines) else ""
-        checks.check(re.search(r"\$[0-9A-F]{8}  align::%s\(\) \S+:\d+" % routine, named),
+        checks.check(re.search(r"\$[0-9A-F]{8}  align::%s\(\) \S+:\d+\r?$" % routine, named),
                      "%s: line %d %r does not name %s and its source line"
                      % (what, i + 1, named, routine))
 
 
-def check_answers(checks, what, cmd):
-    with open(EXAMPLE, "rb") as f:
+def check_message(checks, name, got, status, error, stdout):
+    """A run of the decoder: its status, a message (never a traceback) and,
+    where given, its output exactly."""
+    stderr = got.stderr.decode()
+    checks.check(got.returncode == status and error in stderr and "Traceback" not in stderr
+                 and (stdout is None or got.stdout == stdout),
+                 "decoder, %s: status %d, stderr %r, stdout %r" % (name, got.returncode, stderr,
+                                                                   got.stdout[:200]))
+
+
+def check_filter(checks, what, decoder, program, report):
+    """The decoder as a filter: lines around a report pass as they are, a
+    report comes through unchanged without debug information, an input
+    without a report is said so."""
+    mixed = b"57\r\n" + report + b"after the report\n"
+    got = run([decoder, "-e", program], mixed)
+    out = got.stdout.split(b"\n")
+    checks.check(got.returncode == 0 and out[0] == b"57\r" and out[-2:] == [b"after the report", b""]
+                 and re.match(rb"Runtime error 106 at \$[0-9A-F]{8}  align::readProblem\(\) .*\r$",
+                              out[1]),
+                 "%s: decoder on a report among other lines: status %d, %r"
+                 % (what, got.returncode, got.stdout[:300]))
+    check_message(checks, what + ": no report", run([decoder, "-e", program], b"garbage\r\n"), 1,
+                  "no failure report", b"garbage\r\n")
+    check_message(checks, what + ": no report, from -", run([decoder, "-e", program, "-"], b""), 1,
+                  "no failure report", b"")
+
+    # The program stripped, without its debug file anywhere.
+    bare = tempfile.mkdtemp(prefix="align-stripped-")
+    try:
+        stripped = os.path.join(bare, "bin", "align")
+        os.makedirs(os.path.dirname(stripped))
+        run(["objcopy", "--strip-all", program, stripped])
+        got = run([decoder, "-e", stripped], mixed)
+        check_message(checks, what + ": no debug information", got, 0, DEBUG_PACKAGE, mixed)
+        checks.check(got.stderr.decode().count("\n") == 1 and debug_file_name(stripped)
+                     in got.stderr.decode(), "%s: no debug information: not one message naming "
+                     "the debug file: %r" % (what, got.stderr))
+    finally:
+        shutil.rmtree(bare, ignore_errors=True)
+
+
+def check_decoder_failures(checks, decoder, program, report):
+    """What the user sees when the decoder cannot name an address: a message
+    on stderr, a non-zero status and the input passed through."""
+    alien = re.sub(rb"\$[0-9A-F]{8}", b"$00000010", report)  # below any code
+    cases = [
+        # name, arguments, stdin, status, expected in stderr, stdout
+        ("no such program", ["-e", program + ".missing"], report, 2, "cannot read the program",
+         report),
+        ("not a program", ["-e", decoder], report, 2, "not an ELF or Windows program", report),
+        ("no such report", [program + ".report"], b"", 2, "cannot read the report", b""),
+        ("unknown addr2line", ["--addr2line", "no-such-addr2line"], report, 2,
+         "no-such-addr2line is not installed", report),
+    ]
+    for name, args, stdin, status, error, stdout in cases:
+        check_message(checks, name, run([decoder] + args, stdin), status, error, stdout)
+    got = run([decoder], alien)
+    check_message(checks, "address outside the code", got, 1, "1 address not named", None)
+    checks.check(b"$00000010  (not in the code of" in got.stdout,
+                 "decoder, address outside the code: %r" % got.stdout)
+
+
+def check_debug_file_of_another_build(checks, decoder, program, report, debug_dir):
+    """A debug file beside the program that the debuglink names but whose
+    checksum is another build's."""
+    by_id = os.path.join(debug_dir, debug_file_name(program))
+    linked = os.path.join(os.path.dirname(program), ".debug", os.path.basename(by_id))
+    moved = by_id + ".away"
+    os.rename(by_id, moved)
+    try:
+        os.makedirs(os.path.dirname(linked))
+        with open(moved, "rb") as f, open(linked, "wb") as other:
+            data = f.read()  # one byte differs
+            other.write(data[:-1] + bytes([data[-1] ^ 0xFF]))
+        check_message(checks, "debug file of another build", run([decoder], report), 2,
+                      "checksum differs", report)
+    finally:
+        os.replace(moved, by_id)
+        shutil.rmtree(os.path.dirname(linked), ignore_errors=True)
+
+
+def check_answers(checks, what, cmd, example=EXAMPLE):
+    with open(example, "rb") as f:
         answer = run(cmd, f.read())
     checks.check((answer.returncode, answer.stdout) == (0, b"57\r\n"),
                  "%s: worked example gave %d %r" % (what, answer.returncode, answer.stdout))
 
 
+def rendered(page):
+    """The text of a manual page, after checking that man and mandoc find
+    nothing to warn about (groff's w: every kind, macros too)."""
+    env = dict(os.environ, MANPAGER="cat", PAGER="cat", MANWIDTH="80", LC_ALL="C.UTF-8")
+    shown = run(["man", "--warnings=w", "-l", page], env=env)
+    lint = run(["mandoc", "-Tlint", "-W", "warning", page])
+    problems = shown.stderr.decode() + lint.stdout.decode() + lint.stderr.decode()
+    return shown.returncode == 0 and lint.returncode == 0 and not problems, shown.stdout.decode(), problems
+
+
+def check_manual_pages(checks, man_dir, version, suffix=""):
+    texts = {}
+    for page, headings in MANUAL_PAGES.items():
+        clean, text, problems = rendered(os.path.join(man_dir, page + suffix))
+        texts[page] = text
+        checks.check(clean, "%s: man or mandoc warn: %s" % (page, problems))
+        for heading in headings:
+            checks.check(re.search(r"^%s$" % heading, text, re.M), "%s lacks %s" % (page, heading))
+        checks.check("align %s" % version in text, "%s lacks the version %s" % (page, version))
+    checks.check(re.search(r"^\s+CAB$", texts["align.1"], re.M)
+                 and re.search(r"the\s+answer\s+is\s+57", texts["align.1"]),
+                 "align.1 lacks the worked example")
+    return texts
+
+
+def check_options(checks, decoder, page_text):
+    """Every option that -h lists is in the manual page's OPTIONS."""
+    helped = run([decoder, "-h"])
+    options = set(re.findall(r"(?<![\w-])(--?[a-z][\w-]*)", helped.stdout.decode()))
+    section = re.search(r"^OPTIONS$(.*?)^[A-Z]", page_text, re.M | re.S)
+    documented = set(re.findall(r"(?<![\w-])(--?[a-z][\w-]*)", section.group(1) if section else ""))
+    checks.check(helped.returncode == 0 and {"-h", "--help", "-e", "--program", "--addr2line"}
+                 <= options, "align-decode -h: status %d, options %s" % (helped.returncode,
+                                                                        sorted(options)))
+    checks.check(options <= documented, "align-decode(1) lacks the options %s"
+                 % sorted(options - documented))
+
+
 def check_tree(checks, build, prefix, built_program):
-    version = project_version(build)
+    version = cache_value(build, "CMAKE_PROJECT_VERSION")
+    split = cache_value(build, "ALIGN_SPLIT_DEBUG") != "OFF"
     installed = run(["cmake", "--install", build, "--prefix", prefix])
     if not checks.check(installed.returncode == 0, "cmake --install: %r" % installed.stderr):
         return
-    checks.check(files_under(prefix) == INSTALLED, "installed files %s, expected %s"
-                 % (sorted(files_under(prefix)), sorted(INSTALLED)))
-    program = os.path.join(prefix, "bin", "align")
-    decoder = os.path.join(prefix, "bin", "align-decode")
+    bin_dir = os.path.join(prefix, "bin")
+    expected = {"bin/align-decode"} | {"bin/" + p for p in PROGRAMS} \
+        | {"share/man/man1/" + page for page in MANUAL_PAGES} \
+        | {"share/doc/align/" + doc for doc in DOCS | {"LICENSE"}}
+    if split:
+        expected |= {os.path.join("lib/debug", debug_file_name(os.path.join(bin_dir, p)))
+                     for p in PROGRAMS}
+    checks.check(files_under(prefix) == expected, "installed files %s, expected %s"
+                 % (sorted(files_under(prefix)), sorted(expected)))
+    program = os.path.join(bin_dir, "align")
+    decoder = os.path.join(bin_dir, "align-decode")
     check_answers(checks, "installed program", [program])
+    check_answers(checks, "installed program, installed example", [program],
+                  os.path.join(prefix, "share/doc/align/examples/worked-example.txt"))
 
     # Stripped, linked to its debug file, and with the build's code addresses.
-    program_sections = sections(program)
-    checks.check(".debug_info" not in program_sections and ".symtab" not in program_sections,
-                 "installed program not stripped: %s" % sorted(program_sections))
-    checks.check(".gnu_debuglink" in program_sections, "installed program has no debuglink")
-    checks.check(".debug_info" in sections(os.path.join(prefix, "bin", ".debug", "align.debug")),
-                 "debug file without debug information")
+    if split:
+        program_sections = sections(program)
+        checks.check(".debug_info" not in program_sections and ".symtab" not in program_sections
+                     and ".comment" not in program_sections,
+                     "installed program not stripped: %s" % sorted(program_sections))
+        checks.check(".gnu_debuglink" in program_sections, "installed program has no debuglink")
+        debug = os.path.join(prefix, "lib/debug", debug_file_name(program))
+        checks.check(os.path.isfile(debug) and ".debug_info" in sections(debug),
+                     "no debug information in %s" % debug)
     report = run([program], MALFORMED_COUNT)
     built = run([built_program], MALFORMED_COUNT)
     checks.check(report.returncode == 106 and report.stdout == built.stdout,
                  "installed program's report %r differs from the build's %r"
                  % (report.stdout, built.stdout))
 
-    # The manual page renders without warnings (groff's w: every kind, macros
-    # too) and carries the version.
-    env = dict(os.environ, MANPAGER="cat", PAGER="cat", MANWIDTH="80", LC_ALL="C.UTF-8")
-    page = run(["man", "--warnings=w", "-l", os.path.join(prefix, "share/man/man1/align.1")],
-               env=env)
-    text = page.stdout.decode()
-    checks.check(page.returncode == 0 and page.stderr == b"",
-                 "man -l: status %d, warnings %r" % (page.returncode, page.stderr.decode()))
-    for heading in MAN_SECTIONS:
-        checks.check(re.search(r"^%s$" % heading, text, re.M), "manual page lacks " + heading)
-    checks.check("align %s" % version in text, "manual page lacks the version " + version)
-    checks.check(re.search(r"^\s+CAB$", text, re.M) and "the answer is 57" in text,
-                 "manual page lacks the worked example")
+    texts = check_manual_pages(checks, os.path.join(prefix, "share/man/man1"), version)
+    check_options(checks, decoder, texts["align-decode.1"])
 
     # The decoder: from stdin and from a file, on the installed program by default.
     check_decoded(checks, "installed decoder, stdin", run([decoder], report.stdout), report.stdout)
@@ -142,88 +275,80 @@ def check_tree(checks, build, prefix, built_program):
     check_decoded(checks, "installed decoder, file", run([decoder, saved]), report.stdout)
     check_decoded(checks, "installed decoder on the build's program",
                   run([decoder, "-e", built_program], built.stdout), built.stdout)
+    check_filter(checks, "installed decoder", decoder, program, report.stdout)
     check_decoder_failures(checks, decoder, program, report.stdout)
+    if split:
+        check_debug_file_of_another_build(checks, decoder, program, report.stdout,
+                                          os.path.join(prefix, "lib/debug"))
 
 
-def check_decoder_failures(checks, decoder, program, report):
-    """What the user sees when the decoder cannot name an address: a message
-    on stderr and a non-zero status, never a traceback."""
-    debug = os.path.join(os.path.dirname(program), ".debug", "align.debug")
-    alien = re.sub(rb"\$[0-9A-F]{8}", b"$00000010", report)  # below any code
-    cases = [
-        # name, arguments, stdin, status, expected in stderr, expected in stdout
-        ("no such program", ["-e", program + ".missing"], report, 2, "cannot read the program", ""),
-        ("not a program", ["-e", decoder], report, 2, "not an ELF or Windows program", ""),
-        ("no such report", [program + ".report"], b"", 2, "cannot read the report", ""),
-        ("address outside the code", [], alien, 1, "1 address not named",
-         "$00000010  (not in the code of"),
-        ("unknown addr2line", ["--addr2line", "no-such-addr2line"], report, 2,
-         "no-such-addr2line is not installed", ""),
-    ]
-    moved = debug + ".away"
-    for name, args, stdin, status, error, output in cases:
-        got = run([decoder] + args, stdin)
-        check_message(checks, name, got, status, error, output)
-
-    os.rename(debug, moved)
-    try:
-        got = run([decoder], report)
-        check_message(checks, "debug file missing", got, 2, ".debug/align.debug", "")
-        with open(moved, "rb") as f, open(debug, "wb") as other:
-            data = f.read()  # a debug file of some other build: one byte differs
-            other.write(data[:-1] + bytes([data[-1] ^ 0xFF]))
-        got = run([decoder], report)
-        check_message(checks, "debug file of another build", got, 2, "checksum differs", "")
-    finally:
-        os.replace(moved, debug)
+def deb_fields(deb, *names):
+    out = run(["dpkg-deb", "-f", deb] + list(names)).stdout.decode()
+    return dict(line.split(": ", 1) for line in out.splitlines() if ": " in line)
 
 
-def check_message(checks, name, got, status, error, output):
-    stderr, stdout = got.stderr.decode(), got.stdout.decode()
-    checks.check(got.returncode == status and error in stderr and output in stdout
-                 and "Traceback" not in stderr,
-                 "decoder, %s: status %d, stderr %r, stdout %r" % (name, got.returncode, stderr,
-                                                                   stdout[:200]))
-
-
-def check_deb(checks, build, out, *_):
-    version = project_version(build)
-    made = run(["cpack", "-G", "DEB", "--config", os.path.join(build, "CPackConfig.cmake"),
-                "-B", out])
-    if not checks.check(made.returncode == 0, "cpack: %r" % made.stdout[-500:]):
-        return
+def check_deb(checks, packages, out, *_):
+    """The packages as apt would install them: the program package alone
+    (its decoder passes a report through), then with the debug package (the
+    decoder names the report's routines)."""
+    with open(os.path.join(SOURCE, "debian", "changelog")) as f:
+        version = re.match(r"align \(([^)]+)\)", f.read()).group(1)
     arch = run(["dpkg", "--print-architecture"]).stdout.decode().strip()
-    root = os.path.join(out, "root")
-    for package, files in PACKAGES.items():
-        deb = os.path.join(out, "%s_%s_%s.deb" % (package, version, arch))
-        if not checks.check(os.path.isfile(deb), "no package %s in %s" % (deb, os.listdir(out))):
+    debs = {name: os.path.join(packages, "%s_%s_%s.deb" % (name, version, arch))
+            for name in ("align", DEBUG_PACKAGE)}
+    for deb in debs.values():
+        if not checks.check(os.path.isfile(deb), "no package %s in %s" % (deb, os.listdir(packages))):
             return
-        listed = run(["dpkg-deb", "-c", deb]).stdout.decode()
-        names = {line.split()[-1][len("./usr/"):] for line in listed.splitlines()
-                 if not line.startswith("d")}
-        checks.check(names == files, "%s holds %s, expected %s" % (package, sorted(names),
-                                                                    sorted(files)))
-        fields = dict(line.split(": ", 1) for line in run(
-            ["dpkg-deb", "-f", deb, "Package", "Version", "Architecture", "Depends"]
-        ).stdout.decode().splitlines())
-        checks.check(fields.get("Package") == package and fields.get("Version") == version
-                     and fields.get("Architecture") == arch,
-                     "%s control fields %r" % (package, fields))
-        depends = {d.strip().split(" ")[0] for d in fields.get("Depends", "").split(",")}
-        wanted = {"python3", "binutils"} if package == "align" else {"align"}
-        checks.check(wanted <= depends, "%s depends on %r, needs %s" % (package, fields.get(
-            "Depends"), sorted(wanted)))
-        unpacked = run(["dpkg", "-x", deb, root])
-        checks.check(unpacked.returncode == 0, "dpkg -x %s: %r" % (deb, unpacked.stderr))
+    root = os.path.join(out, "root")
+    run(["dpkg", "-x", debs["align"], root])
     program = os.path.join(root, "usr", "bin", "align")
+    expected = {"usr/bin/align-decode", "usr/share/doc/align/copyright",
+                "usr/share/doc/align/changelog.gz", "usr/share/lintian/overrides/align"} \
+        | {"usr/bin/" + p for p in PROGRAMS} \
+        | {"usr/share/man/man1/%s.gz" % page for page in MANUAL_PAGES} \
+        | {"usr/share/doc/align/" + d + (".gz" if d in ("README.md", "NEWS") else "") for d in DOCS}
+    checks.check(files_under(root) == expected, "align holds %s, expected %s"
+                 % (sorted(files_under(root)), sorted(expected)))
+    debug_files = {os.path.join("usr/lib/debug", debug_file_name(os.path.join(root, "usr/bin", p)))
+                   for p in PROGRAMS}
+    listed = run(["dpkg-deb", "-c", debs[DEBUG_PACKAGE]]).stdout.decode()
+    held = {line.split()[5][2:] for line in listed.splitlines() if line.startswith("-")}
+    checks.check(held == debug_files, "%s holds %s, expected %s" % (DEBUG_PACKAGE, sorted(held),
+                                                                    sorted(debug_files)))
+
+    fields = deb_fields(debs["align"], "Package", "Version", "Architecture", "Depends")
+    checks.check((fields.get("Package"), fields.get("Version"), fields.get("Architecture"))
+                 == ("align", version, arch), "align control fields %r" % fields)
+    depends = {d.strip().split(" ")[0] for d in fields.get("Depends", "").split(",")}
+    checks.check({"python3", "binutils"} <= depends, "align depends on %r" % fields.get("Depends"))
+    fields = deb_fields(debs[DEBUG_PACKAGE], "Package", "Depends")
+    checks.check(fields.get("Depends") == "align (= %s)" % version,
+                 "%s depends on %r" % (DEBUG_PACKAGE, fields.get("Depends")))
+    with open(os.path.join(root, "usr/share/doc/align/copyright")) as copyright_file, \
+            gzip.open(os.path.join(root, "usr/share/doc/align/changelog.gz"), "rt") as changelog:
+        checks.check("License: Expat" in copyright_file.read()
+                     and changelog.read().startswith("align (%s)" % version),
+                     "align's copyright file or changelog is not the project's")
+
     check_answers(checks, "packaged program", [program])
-    report = run([program], MALFORMED_COUNT)
-    check_decoded(checks, "packaged decoder", run([os.path.join(root, "usr", "bin", "align-decode")],
-                                                  report.stdout), report.stdout)
+    check_answers(checks, "packaged program, packaged example", [program],
+                  os.path.join(root, "usr/share/doc/align/examples/worked-example.txt"))
+    checks.check(".debug_info" not in sections(program), "packaged program not stripped")
+    texts = check_manual_pages(checks, os.path.join(root, "usr/share/man/man1"), version, ".gz")
+    decoder = os.path.join(root, "usr", "bin", "align-decode")
+    check_options(checks, decoder, texts["align-decode.1"])
+
+    report = run([program], MALFORMED_COUNT).stdout
+    alone = run([decoder], report)
+    check_message(checks, "packaged decoder without " + DEBUG_PACKAGE, alone, 0, DEBUG_PACKAGE,
+                  report)
+    run(["dpkg", "-x", debs[DEBUG_PACKAGE], root])
+    check_decoded(checks, "packaged decoder with " + DEBUG_PACKAGE, run([decoder], report), report)
 
 
 def check_windows(checks, build, out, *_):
-    """The decoder on a report of a Windows build under Wine, and its ZIP."""
+    """The decoder on a report of a Windows build under Wine, and its ZIP,
+    whose README's way of naming the addresses must name them."""
     program = os.path.join(build, "align.exe")
     report = run_program(["wine", program], input=MALFORMED_COUNT, stdout=subprocess.PIPE,
                          stderr=subprocess.PIPE)
@@ -235,15 +360,38 @@ def check_windows(checks, build, out, *_):
     if not checks.check(len(zips) == 1, "cpack made %s: %r" % (zips, made.stdout[-500:])):
         return
     top = zips[0][:-len(".zip")]
-    checks.check(top == "align-%s-%s" % (project_version(build), os.path.basename(build)[6:]),
+    platform = os.path.basename(build)[6:]
+    checks.check(top == "align-%s-%s" % (cache_value(build, "CMAKE_PROJECT_VERSION"), platform),
                  "ZIP named %s" % zips[0])
     with zipfile.ZipFile(os.path.join(out, zips[0])) as z:
         names = {n for n in z.namelist() if not n.endswith("/")}
-        expected = {top + "/align.exe", top + "/README.md"}
+        expected = {top + "/" + n for n in ("align.exe", "README.txt", "LICENSE.txt",
+                                            "examples/worked-example.txt")}
         checks.check(names == expected, "ZIP holds %s, expected %s" % (sorted(names),
                                                                       sorted(expected)))
         with open(program, "rb") as f:
             checks.check(z.read(top + "/align.exe") == f.read(), "ZIP's align.exe is not the build's")
+        readme = z.read(top + "/README.txt").decode()
+        with open(os.path.join(SOURCE, "LICENSE")) as f:
+            checks.check(z.read(top + "/LICENSE.txt").decode() == f.read().replace("\n", "\r\n"),
+                         "ZIP's LICENSE.txt is not the licence with CR LF")
+    checks.check("\n" not in readme.replace("\r\n", ""), "README.txt has lines not ended by CR LF")
+
+    # The README's addr2line command line, as it stands, on the report.
+    command = re.search(r"^ +(sed .*\\\r\n.*addr2line.*)\r\n", readme, re.M)
+    if not checks.check(command, "README.txt has no addr2line command line"):
+        return
+    shell = command.group(1).replace("\\\r\n", "\\\n")
+    if platform == "win64":
+        shell = shell.replace("i686-w64-mingw32", "x86_64-w64-mingw32")
+    saved = os.path.join(out, "report.txt")
+    with open(saved, "wb") as f:
+        f.write(report.stdout)
+    shutil.copy(program, out)
+    named = run(["bash", "-c", shell], cwd=out)
+    found = re.findall(r"^align::(\w+)\(\)$", named.stdout.decode(), re.M)
+    checks.check(named.returncode == 0 and found == REPORT_ROUTINES[1:],  # the address lines
+                 "README.txt's addr2line line named %r: %r" % (found, named.stderr[-300:]))
 
 
 def main():

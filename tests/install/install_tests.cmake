@@ -1,12 +1,12 @@
 # What a user installs: the tree that cmake --install makes, with the
-# decoder on the installed program's report, and the Debian packages.
+# decoder on the installed program's report. (The Debian packages are
+# checked where they are made: scripts/test-package.sh.)
 add_test(NAME install_tree
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/install_test.py tree
           ${CMAKE_BINARY_DIR} $<TARGET_FILE:align>)
 set_tests_properties(install_tree PROPERTIES TIMEOUT 120)
-# Not in the sanitizer build: nobody ships a package of it.
-if(NOT ALIGN_SANITIZE)
-  add_test(NAME debian_package
-    COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/install_test.py deb ${CMAKE_BINARY_DIR})
-  set_tests_properties(debian_package PROPERTIES TIMEOUT 120)
-endif()
+# The documents against each other and against this build's reports.
+add_test(NAME documents
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/documents_test.py
+          ${CMAKE_BINARY_DIR} $<TARGET_FILE:align> ${CMAKE_CXX_COMPILER_ID} "${CMAKE_BUILD_TYPE}")
+set_tests_properties(documents PROPERTIES TIMEOUT 60)

@@ -1,0 +1,207 @@
+#!/usr/bin/env python3
+"""The documents against each other and against the build: one version and
+release date in CMakeLists.txt, NEWS, debian/changelog and the manual pages;
+the licence in LICENSE and debian/copyright; the exit statuses of the README,
+align(1) and the Windows README; and every report example of the README and
+the manual pages, run as written on this build, naming the routines and
+source lines it shows (the addresses are one build's).
+
+usage: documents_test.py BUILD_DIR PROGRAM COMPILER_ID BUILD_TYPE
+
+The source lines are compared where the build is like the documents' own
+(GCC, optimised); another compiler or a Debug build may put a return
+address on another line, so there only the routines and files are.
+"""
+import email.utils
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+from install_test import Checks
+
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+DECODER = os.path.join(SOURCE, "tools", "align-decode.py")
+MANUAL_PAGES = ["doc/align.1.in", "doc/align-decode.1.in"]
+LINUX_ONLY_STATUS = "killed by the signal"  # no such row in the Windows README
+
+
+def read(path):
+    with open(os.path.join(SOURCE, path)) as f:
+        return f.read()
+
+
+def roff_characters(text):
+    """roff source with the escapes these documents use made plain."""
+    for escape, plain in (("\\fB", ""), ("\\fI", ""), ("\\fR", ""), ("\\fP", ""), ("\\%", ""),
+                          ("\\-", "-"), ("\\(aq", "'"), ("\\e", "\\")):
+        text = text.replace(escape, plain)
+    return text
+
+
+def unroff(text):
+    """The words of roff source."""
+    return " ".join(roff_characters(text).split())
+
+
+def markdown_table(text, heading):
+    """The rows of the first table after a heading, below its header, with
+    the code marks dropped."""
+    lines = text[text.index(heading):].splitlines()
+    first = next(i for i, line in enumerate(lines) if line.startswith("|"))
+    rows = []
+    for line in lines[first + 2:]:
+        row = re.fullmatch(r"\| (.+?) \| (.+) \|", line)
+        if not row:
+            break
+        rows.append(tuple(" ".join(cell.replace("`", "").split()) for cell in row.groups()))
+    return rows
+
+
+def roff_table(text, heading):
+    """The rows of the first tbl table after a section heading."""
+    section = text[text.index(heading):]
+    table = section[section.index(".TS"):section.index(".TE")]
+    body = table.split("\n", 2)[2]  # after .TS and the format line
+    rows, cell = [], None
+    for line in body.splitlines():
+        if cell is not None:
+            if line == "T}":
+                rows[-1] = (rows[-1][0], unroff(" ".join(cell)))
+                cell = None
+            else:
+                cell.append(line)
+        elif "\t" in line:
+            first, second = line.split("\t", 1)
+            rows.append((unroff(first), unroff(second)))
+            cell = [] if second == "T{" else None
+    return rows
+
+
+def check_versions(checks, build):
+    with open(os.path.join(build, "CMakeCache.txt")) as f:
+        project = re.search(r"^CMAKE_PROJECT_VERSION:\w+=(.*)$", f.read(), re.M).group(1)
+    news = re.match(r"align (\S+) \((\d{4}-\d\d-\d\d)\)", read("NEWS"))
+    changelog = re.match(r"align \(([^)]+)\)", read("debian/changelog"))
+    checks.check(news and changelog and news.group(1) == changelog.group(1) == project,
+                 "versions differ: project %s, NEWS %s, debian/changelog %s"
+                 % (project, news and news.group(1), changelog and changelog.group(1)))
+    changelog_date = email.utils.parsedate_to_datetime(re.search(
+        r"^ -- .*>  (.*)$", read("debian/changelog"), re.M).group(1)).strftime("%Y-%m-%d")
+    dates = {page: re.search(r'^\.TH \S+ 1 "([^"]+)"', read(page), re.M).group(1)
+             for page in MANUAL_PAGES}
+    checks.check(news and set(dates.values()) == {news.group(2)} == {changelog_date},
+                 "release dates differ: NEWS %s, debian/changelog %s, manual pages %s"
+                 % (news and news.group(2), changelog_date, dates))
+
+
+def check_licence(checks):
+    licence = read("LICENSE")
+    copyright_file = read("debian/copyright")
+    holder = re.search(r"^Copyright \(c\) (.*)$", licence, re.M).group(1)
+    text = re.search(r"^License: Expat\n((?: .*\n)+)", copyright_file, re.M)
+    paragraphs = text and "\n".join("" if line == " ." else line[1:]
+                                    for line in text.group(1).splitlines())
+    checks.check("Copyright: " + holder in copyright_file,
+                 "debian/copyright does not name %r" % holder)
+    checks.check(paragraphs and paragraphs.strip() in licence,
+                 "the licence text of debian/copyright is not LICENSE's")
+
+
+def check_exit_statuses(checks):
+    readme = markdown_table(read("README.md"), "## Exit status")
+    page = roff_table(read("doc/align.1.in"), ".SH EXIT STATUS")
+    windows = markdown_table(read("doc/windows-readme.txt"), "\nExit status")
+    checks.check(len(readme) > 5, "README's exit status table not found")
+    for ours, theirs in zip(readme, page):
+        checks.check(ours == theirs, "exit status row differs:\n  README    %r\n  align(1)  %r"
+                     % (ours, theirs))
+    checks.check(len(readme) == len(page), "README has %d exit status rows, align(1) %d"
+                 % (len(readme), len(page)))
+    statuses = [status for status, _ in readme if status != LINUX_ONLY_STATUS]
+    checks.check([status for status, _ in windows] == statuses,
+                 "the Windows README's statuses %s, the README's %s"
+                 % ([s for s, _ in windows], statuses))
+
+
+def shown_runs(text, roff):
+    """Each '$ command' of a code block with the lines shown after it, up to
+    the next command or the block's end."""
+    blocks = re.findall(r"^\.nf\n(.*?)^\.fi$", text, re.M | re.S) if roff \
+        else re.findall(r"^```sh\n(.*?)^```$", text, re.M | re.S)
+    runs = []
+    for block in blocks:
+        lines = (roff_characters(block) if roff else block).splitlines()
+        for i, line in enumerate(lines):
+            if line.startswith("$ "):
+                shown = []
+                for after in lines[i + 1:]:
+                    if after.startswith("$ "):
+                        break
+                    shown.append(after)
+                while shown and shown[-1] == "":
+                    shown.pop()
+                runs.append((line[2:], shown))
+    return runs
+
+
+def comparable(line, with_lines):
+    """A line of output with the build's own parts marked: addresses, and
+    (where the build is not like the documents' one) the line numbers."""
+    line = re.sub(r"\$[0-9A-F]{8}", "$ADDRESS", line)
+    line = re.sub(r"\b0x[0-9a-fA-F]+\b", "0xADDRESS", line)
+    line = re.sub(r"(\./)+", "./", line)
+    return line if with_lines else re.sub(r":\d+\b", ":LINE", line)
+
+
+def check_examples(checks, build, program, with_lines):
+    """Runs each shown command that feeds align a problem, as written, in a
+    folder where build/ is this build and align and align-decode are on the
+    path, and compares its output with the lines shown."""
+    place = tempfile.mkdtemp(prefix="align-documents-")
+    try:
+        bin_dir = os.path.join(place, "bin")
+        os.makedirs(bin_dir)
+        os.symlink(build, os.path.join(place, "build"))
+        shutil.copy(program, os.path.join(bin_dir, "align"))
+        shutil.copy(DECODER, os.path.join(bin_dir, "align-decode"))
+        env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
+        checked = 0
+        for document in ["README.md"] + MANUAL_PAGES:
+            for command, shown in shown_runs(read(document), document.startswith("doc/")):
+                # Copied onto another build, an address names another routine.
+                checks.check(not re.search(r"\b0x[0-9A-Fa-f]{4,}", command),
+                             "%s: '%s' names one build's address" % (document, command))
+                if not re.match(r"printf .* \| (build/)?align\b", command) or not shown:
+                    continue
+                got = subprocess.run(["bash", "-c", command], cwd=place, env=env,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                output = got.stdout.replace("\r\n", "\n").split("\n")
+                while output and output[-1] == "":
+                    output.pop()
+                checked += 1
+                checks.check([comparable(line, with_lines) for line in output]
+                             == [comparable(line, with_lines) for line in shown],
+                             "%s: '%s' gives (status %d%s)\n    %s\n  where it shows\n    %s"
+                             % (document, command, got.returncode, ", stderr " + got.stderr.strip()
+                                if got.stderr else "", "\n    ".join(output), "\n    ".join(shown)))
+        checks.check(checked >= 3, "only %d report examples found in the documents" % checked)
+    finally:
+        shutil.rmtree(place, ignore_errors=True)
+
+
+def main():
+    build, program = os.path.abspath(sys.argv[1]), os.path.abspath(sys.argv[2])
+    compiler, build_type = sys.argv[3], sys.argv[4]
+    checks = Checks()
+    check_versions(checks, build)
+    check_licence(checks)
+    check_exit_statuses(checks)
+    check_examples(checks, build, program, compiler == "GNU" and build_type != "Debug")
+    return checks.close()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

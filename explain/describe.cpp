@@ -217,8 +217,8 @@ void describeFailure(Statement& statement) {
         case FailureKind::badNumber: failure.expected = expectedNumber(statement); break;
         case FailureKind::notASymbol: failure.expected = expectedSymbol(statement); break;
         case FailureKind::tooLong:
-            failure.expected = std::string("a 1024th symbol in the ") + kindName(line.kind) +
-                               ": a string holds at most 1023";
+            failure.expected = std::string("the end of the ") + kindName(line.kind) +
+                               " (at most 1023 symbols): a 1024th symbol in the " + kindName(line.kind);
             break;
         case FailureKind::readFailed: failure.expected = "more input, but reading standard input failed"; break;
     }

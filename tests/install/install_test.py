@@ -10,6 +10,7 @@ usage: install_test.py tree BUILD_DIR PROGRAM  cmake --install into a temporary 
 Each prints a line per failed check and a closing count line; it exits
 non-zero when a check failed.
 """
+import json
 import os
 import re
 import shutil
@@ -28,11 +29,12 @@ MALFORMED_COUNT = b"x5\r\n"  # a report of code 106 from readProblem, called by 
 REPORT_ROUTINES = ["readProblem", "readProblem", "alignMain"]  # line by line
 MAN_SECTIONS = ["NAME", "SYNOPSIS", "DESCRIPTION", "INPUT FORMAT", "EXIT STATUS",
                 "FAILURE REPORTS", "FILES", "EXAMPLES"]
+EXPLAINER = {"bin/align-explain", "share/man/man1/align-explain.1"}
 INSTALLED = {"bin/align", "bin/align-decode", "bin/.debug/align.debug",
-             "share/man/man1/align.1", "share/doc/align/README.md"}
+             "share/man/man1/align.1", "share/doc/align/README.md"} | EXPLAINER
 PACKAGES = {  # package: its files under /usr
     "align": {"bin/align", "bin/align-decode", "share/man/man1/align.1",
-              "share/doc/align/README.md"},
+              "share/doc/align/README.md"} | EXPLAINER,
     "align-dbg": {"bin/.debug/align.debug"},
 }
 
@@ -96,6 +98,14 @@ def check_answers(checks, what, cmd):
                  "%s: worked example gave %d %r" % (what, answer.returncode, answer.stdout))
 
 
+def check_explainer(checks, what, explainer):
+    """The explainer beside the program: the worked example's answer."""
+    with open(EXAMPLE, "rb") as f:
+        explained = run([explainer, "--json"], f.read())
+    answer = json.loads(explained.stdout).get("answer") if explained.returncode == 0 else None
+    checks.check(answer == 57, "%s: worked example gave %d, answer %r" % (what, explained.returncode, answer))
+
+
 def check_tree(checks, build, prefix, built_program):
     version = project_version(build)
     installed = run(["cmake", "--install", build, "--prefix", prefix])
@@ -106,6 +116,7 @@ def check_tree(checks, build, prefix, built_program):
     program = os.path.join(prefix, "bin", "align")
     decoder = os.path.join(prefix, "bin", "align-decode")
     check_answers(checks, "installed program", [program])
+    check_explainer(checks, "installed explainer", os.path.join(prefix, "bin", "align-explain"))
 
     # Stripped, linked to its debug file, and with the build's code addresses.
     program_sections = sections(program)
@@ -133,6 +144,10 @@ def check_tree(checks, build, prefix, built_program):
     checks.check("align %s" % version in text, "manual page lacks the version " + version)
     checks.check(re.search(r"^\s+CAB$", text, re.M) and "the answer is 57" in text,
                  "manual page lacks the worked example")
+    page = run(["man", "--warnings=w", "-l", os.path.join(prefix, "share/man/man1/align-explain.1")],
+               env=env)
+    checks.check(page.returncode == 0 and page.stderr == b"" and b"align-explain" in page.stdout,
+                 "man -l align-explain.1: status %d, warnings %r" % (page.returncode, page.stderr.decode()))
 
     # The decoder: from stdin and from a file, on the installed program by default.
     check_decoded(checks, "installed decoder, stdin", run([decoder], report.stdout), report.stdout)
@@ -217,6 +232,7 @@ def check_deb(checks, build, out, *_):
         checks.check(unpacked.returncode == 0, "dpkg -x %s: %r" % (deb, unpacked.stderr))
     program = os.path.join(root, "usr", "bin", "align")
     check_answers(checks, "packaged program", [program])
+    check_explainer(checks, "packaged explainer", os.path.join(root, "usr", "bin", "align-explain"))
     report = run([program], MALFORMED_COUNT)
     check_decoded(checks, "packaged decoder", run([os.path.join(root, "usr", "bin", "align-decode")],
                                                   report.stdout), report.stdout)
@@ -239,7 +255,7 @@ def check_windows(checks, build, out, *_):
                  "ZIP named %s" % zips[0])
     with zipfile.ZipFile(os.path.join(out, zips[0])) as z:
         names = {n for n in z.namelist() if not n.endswith("/")}
-        expected = {top + "/align.exe", top + "/README.md"}
+        expected = {top + "/align.exe", top + "/align-explain.exe", top + "/README.md"}
         checks.check(names == expected, "ZIP holds %s, expected %s" % (sorted(names),
                                                                       sorted(expected)))
         with open(program, "rb") as f:

@@ -10,8 +10,7 @@ namespace align::explain {
 
 namespace {
 
-constexpr int64_t SHOWN_BYTES = 16;        // of the input where a failure is
-constexpr int32_t MAX_TOKEN_LENGTH = 255;  // a longer run is cut there by the reader
+constexpr int64_t SHOWN_TOKEN = 40;  // characters of a token in a text
 
 std::string quoted(const std::string& visible) { return "`" + visible + "`"; }
 
@@ -42,7 +41,7 @@ NumberForm formOf(const NumberRead& number) {
 }
 
 std::string tokenText(const NumberRead& number) {
-    return quoted(visibleInput(number.tokenStart, number.tokenEnd));
+    return quoted(visibleInputCut(number.tokenStart, number.tokenEnd, SHOWN_TOKEN));
 }
 
 int32_t lineNumber(int64_t offset) { return placeOf(offset).line; }
@@ -181,9 +180,11 @@ std::string expectedNumber(const Statement& statement) {
     text += tokenText(number) + " is not one";
     const NumberForm form = formOf(number);
     const int32_t next = byteAt(number.tokenEnd);
-    if (number.tokenEnd - number.tokenStart == MAX_TOKEN_LENGTH && next >= 0 && next != END_MARK &&
-        !isNumberBlank(static_cast<uint8_t>(next))) {
-        text += " (a run of more than 255 characters is read as a number of its first 255)";
+    // A token ends at a blank, a byte 26 or the end of input, unless the
+    // reader cut a longer run at its limit.
+    if (next >= 0 && next != END_MARK && !isNumberBlank(static_cast<uint8_t>(next))) {
+        text += " (the run goes on: its first " + std::to_string(number.tokenEnd - number.tokenStart) +
+                " characters are read as the number)";
     } else if (!count && form.signedValid) {
         text += " (a cost has no minus sign)";
     } else if (count && form.unsignedValid) {

@@ -52,8 +52,8 @@ int main(int argc, char** argv) {
     describe(statement);
     Table table;
     if (!statement.failed && !fillTable(table, error)) return fail("internal error: " + error);
-    const Explanation explanation{inputName, &statement, statement.failed ? nullptr : &table,
-                                  statement.failed ? align::exitStatusOf(statement.failure.code) : uint16_t{0}};
+    const uint16_t status = statement.failed ? align::exitStatusOf(statement.failure.code) : uint16_t{0};
+    const Explanation explanation{inputName, &statement, statement.failed ? nullptr : &table, status};
 
     if (options.json) {
         writeJson(stdout, explanation);
@@ -68,5 +68,5 @@ int main(int argc, char** argv) {
         if (std::fclose(page) != 0 || !written) return fail("writing " + std::string(options.page) + " failed");
     }
     if (std::fflush(stdout) != 0 || std::ferror(stdout) != 0) return fail("writing the explanation failed");
-    return explanation.status;
+    return status;
 }

@@ -19,6 +19,10 @@ std::string padLeft(const std::string& text, size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
 }
 
+size_t cellIndex(const Table& table, int32_t row, int32_t column) {
+    return static_cast<size_t>(row) * static_cast<size_t>(table.columns) + static_cast<size_t>(column);
+}
+
 char moveMark(Move move) {
     switch (move) {
         case Move::zero: return ' ';
@@ -72,8 +76,8 @@ void writeWholeTable(std::FILE* out, const Table& table) {
         for (int32_t j = 0; j < table.columns; ++j) widest = std::max(widest, valueAt(table, i, j));
     }
     const size_t width = std::max<size_t>(std::to_string(widest).size(), 2);
-    std::vector<bool> onPath(static_cast<size_t>(table.rows * table.columns), false);
-    for (const PathStep& step : table.path) onPath[static_cast<size_t>(step.cell.row * table.columns + step.cell.column)] = true;
+    std::vector<bool> onPath(cellIndex(table, table.rows, 0), false);
+    for (const PathStep& step : table.path) onPath[cellIndex(table, step.cell.row, step.cell.column)] = true;
 
     std::fputs("\nThe table: D[i][j] for the first i symbols of the first string against the first j of the\n"
                "second (b the border rule, \\ diagonal, < from the left, ^ from above; * on the path)\n\n",
@@ -96,7 +100,7 @@ void writeWholeTable(std::FILE* out, const Table& table) {
             row += padLeft(std::to_string(valueAt(table, i, j)), width);
             row += ' ';
             row += moveMark(moveAt(table, i, j));
-            row += onPath[static_cast<size_t>(i * table.columns + j)] ? '*' : ' ';
+            row += onPath[cellIndex(table, i, j)] ? '*' : ' ';
             row += ' ';
         }
         while (!row.empty() && row.back() == ' ') row.pop_back();

@@ -20,7 +20,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference  # noqa: E402
-from launcher import run_program  # noqa: E402
+from launcher import run_program, run_to_files  # noqa: E402
 
 SYMBOLS = bytes(range(48, 96))
 ENDS = [b"\r\n", b"\r", b"\n"]
@@ -120,13 +120,11 @@ def explained(command, data, from_file, status, answer, code):
         with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as f:
             f.write(data)
         try:
-            p = run_program(command + ["--json", f.name], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                            timeout=60)
+            p = run_to_files(command + ["--json", f.name], timeout=60)
         finally:
             os.unlink(f.name)
     else:
-        p = run_program(command + ["--json"], input=data, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                        timeout=60)
+        p = run_to_files(command + ["--json"], input=data, timeout=60)
     try:
         e = json.loads(p.stdout)
     except ValueError:

@@ -6,7 +6,9 @@ checked against values worked out by hand from the table rules; the JSON
 against the fields its manual page documents; ties on the path; usage
 errors; a FILE and standard input alike.
 
-usage: explain_cases.py EXPLAINER --align ALIGN --manual doc/align-explain.1.in"""
+usage: explain_cases.py EXPLAINER --align ALIGN --manual doc/align-explain.1.in [--launcher CMD]
+With a launcher (wine), the closed standard input is left out: Wine reads it
+as error 1, where Windows and Linux give 6."""
 import argparse
 import json
 import os
@@ -15,6 +17,9 @@ import shlex
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+from launcher import run_to_files  # noqa: E402
 
 WORKED = b"2\r\nA 3\r\nB 7\r\n1\r\nA C 40\r\nABCA\r\nCAB\r\n"
 
@@ -111,10 +116,13 @@ CASES = [
 ]
 
 
+LAUNCHER = []
+
+
 def run(cmd, data=None, **kwargs):
     if data is not None:
         kwargs["input"] = data
-    return subprocess.run(cmd, stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60, **kwargs)
+    return run_to_files(LAUNCHER + cmd, timeout=60, **kwargs)
 
 
 class Checker:
@@ -140,6 +148,8 @@ def check_cases(c, explainer, align):
         lines = text_lines(p.stdout)
         for line in wanted:
             c.check(line in lines, "%s: no line %r in\n%s" % (name, line, p.stdout.decode()))
+    if LAUNCHER:
+        return
     # A closed standard input: the system's code (6 on Linux).
     p = subprocess.run([explainer], stdin=None, stdout=subprocess.PIPE, preexec_fn=lambda: os.close(0), timeout=60)
     lines = text_lines(p.stdout)
@@ -276,7 +286,9 @@ def main():
     ap.add_argument("explainer")
     ap.add_argument("--align", required=True)
     ap.add_argument("--manual", required=True)
+    ap.add_argument("--launcher", default="")
     args = ap.parse_args()
+    LAUNCHER.extend(shlex.split(args.launcher))
     c = Checker()
     check_cases(c, args.explainer, args.align)
     check_worked_example(c, args.explainer)

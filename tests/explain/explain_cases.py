@@ -7,6 +7,8 @@ against the fields its manual page documents; ties on the path; usage
 errors; a FILE and standard input alike.
 
 usage: explain_cases.py EXPLAINER --align ALIGN --manual doc/align-explain.1.in [--launcher CMD]
+                        [--readme README.md]
+With --readme, the README's examples of align-explain are run and checked.
 With a launcher (wine), the closed standard input is left out: Wine reads it
 as error 1, where Windows and Linux give 6."""
 import argparse
@@ -281,12 +283,35 @@ def check_usage(c, explainer):
         c.check(p.returncode == 0 and p.stdout.startswith(b"usage: align-explain"), "--help")
 
 
+def check_readme(c, explainer, readme):
+    """Each README command of align-explain, run from the source folder,
+    gives the text of the block after it: the block's parts between lines
+    of "..." stand in the output in order, line for line."""
+    text = open(readme).read()
+    inside = r"((?:(?!```).)*?)"  # a block's text, up to its closing fence
+    blocks = re.findall(r"```sh\n" + inside + r"\n```\n\n(?:ends with\n\n)?```\n" + inside + "```", text, re.S)
+    commands = [(cmd, out) for cmd, out in blocks if "build/explain/align-explain" in cmd]
+    c.check(len(commands) >= 2, "README: %d align-explain examples" % len(commands))
+    for command, excerpt in commands:
+        p = subprocess.run(["bash", "-c", command.replace("build/explain/align-explain", shlex.quote(explainer))],
+                           cwd=os.path.dirname(os.path.abspath(readme)), stdout=subprocess.PIPE, timeout=60)
+        output = p.stdout.decode().replace("\r\n", "\n").split("\n")
+        at = 0
+        for part in re.split(r"^\.\.\.\n", excerpt, flags=re.M):
+            lines = part.rstrip("\n").split("\n")
+            found = next((k for k in range(at, len(output) - len(lines) + 1)
+                          if output[k:k + len(lines)] == lines), None)
+            c.check(found is not None, "README: %s does not give\n%s" % (command, part))
+            at = found + len(lines) if found is not None else at
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("explainer")
     ap.add_argument("--align", required=True)
     ap.add_argument("--manual", required=True)
     ap.add_argument("--launcher", default="")
+    ap.add_argument("--readme")
     args = ap.parse_args()
     LAUNCHER.extend(shlex.split(args.launcher))
     c = Checker()
@@ -295,6 +320,8 @@ def main():
     check_ties(c, args.explainer)
     check_json_fields(c, args.explainer, args.manual)
     check_usage(c, args.explainer)
+    if args.readme:
+        check_readme(c, args.explainer, args.readme)
     print("%d failed" % c.failures)
     return 1 if c.failures else 0
 

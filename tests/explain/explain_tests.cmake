@@ -1,11 +1,13 @@
 # align-explain: its explanations of a table of statements, the worked
-# example's table by hand, the JSON against its manual page, and its page in
+# example's table by hand, the JSON against its manual page, the README's
+# examples against the build, and its page in
 # headless Chromium (the random statements it shares with align are in the
 # differential test). Selenium comes from Debian's python3-selenium, so the
 # browser test runs on the interpreter that has it.
 add_test(NAME explain_cases
   COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/explain_cases.py $<TARGET_FILE:align-explain>
-          --align $<TARGET_FILE:align> --manual ${PROJECT_SOURCE_DIR}/doc/align-explain.1.in)
+          --align $<TARGET_FILE:align> --manual ${PROJECT_SOURCE_DIR}/doc/align-explain.1.in
+          --readme ${PROJECT_SOURCE_DIR}/README.md)
 set_tests_properties(explain_cases PROPERTIES TIMEOUT 120)
 
 set(ALIGN_SELENIUM_PYTHON ${Python3_EXECUTABLE})

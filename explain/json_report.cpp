@@ -109,7 +109,7 @@ void addFailure(Json& json, const Statement& statement) {
     json.field("line", place.line);
     json.field("column", place.column);
     json.field("offset", failure.offset);
-    json.field("bytes", visibleInput(failure.offset, failure.offset + 16));
+    json.field("bytes", visibleInput(failure.offset, failure.offset + FAILURE_BYTES_SHOWN));
     json.field("expected", failure.expected);
     json.close('}');
 }

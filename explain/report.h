@@ -13,6 +13,8 @@ namespace align::explain {
 // The whole table is written as text (and in the JSON) when it has at most
 // this many cells each way; a larger one shows its path as runs.
 constexpr int32_t WHOLE_TABLE_LIMIT = 24;
+// The input's bytes shown where a failure is.
+constexpr int64_t FAILURE_BYTES_SHOWN = 16;
 
 struct Explanation {
     std::string inputName;  // the FILE named, or "standard input"

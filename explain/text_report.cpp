@@ -13,7 +13,6 @@ namespace align::explain {
 namespace {
 
 constexpr int64_t SHOWN_LINE_BYTES = 64;  // of a line's bytes in the text
-constexpr int64_t SHOWN_FAILURE_BYTES = 16;
 
 std::string padLeft(const std::string& text, size_t width) {
     return text.size() >= width ? text : std::string(width - text.size(), ' ') + text;
@@ -66,7 +65,7 @@ void writeFailure(std::FILE* out, const Statement& statement) {
         std::fputs("  the bytes there: none, the end of the input read\n", out);
     } else {
         std::fprintf(out, "  the bytes there: `%s`\n",
-                     visibleInputCut(failure.offset, size, SHOWN_FAILURE_BYTES).c_str());
+                     visibleInputCut(failure.offset, size, FAILURE_BYTES_SHOWN).c_str());
     }
 }
 

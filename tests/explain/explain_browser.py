@@ -18,7 +18,8 @@ import subprocess
 import sys
 import tempfile
 
-WORKED = b"2\r\nA 3\r\nB 7\r\n1\r\nA C 40\r\nABCA\r\nCAB\r\n"
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from explain_cases import WORKED, Checker  # noqa: E402
 
 
 def browser(profile):
@@ -40,16 +41,6 @@ def browser(profile):
     if os.geteuid() == 0:
         options.add_argument("--no-sandbox")  # Chromium refuses to run as root in its sandbox
     return webdriver.Chrome(service=Service(executable_path=driver), options=options)
-
-
-class Checker:
-    def __init__(self):
-        self.failures = 0
-
-    def check(self, ok, what):
-        if not ok:
-            self.failures += 1
-            print("FAIL: " + what)
 
 
 READ_BACK = """

@@ -78,7 +78,7 @@ CASES = [
          "line 2: the pair-line count is -1 (0 or less): no pair lines are read, and the next line is "
          "read as the first string",
          "Failure: run-time error 201 at line 3, column 2 (offset 8), exit status 201",
-         "expected a symbol of the first string: `` (0x20) is outside `0` to `_`".replace("``", "` `"),
+         "expected a symbol of the first string: ` ` (0x20) is outside `0` to `_`",
      ]),
     ("data after the second string",
      b"0\r\n0\r\nAB\r\nAB\r\nrest of it\r\n", 0, [

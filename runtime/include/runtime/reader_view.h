@@ -2,7 +2,8 @@
 // of the reader beyond its operations: the bytes each refill brings, how
 // many of them are not taken yet, the reader's blanks and how its number
 // syntax takes a token. align itself uses none of it; the refill's hook
-// costs it the test of a null pointer a refill.
+// costs it at most the test of a null pointer a refill, and nothing where
+// link-time optimisation sees that the hook is never set.
 #pragma once
 #include <cstdint>
 

@@ -5,7 +5,8 @@ statement (two 1023-symbol strings, every cost line), and the test reads
 back from the page the canvas's size and the path's cells, compares them
 with the JSON output, checks that every path cell is drawn in the path's
 colour and cells off the path are not, zooms, points at a cell, and keeps
-a screenshot of each page in the output folder.
+a screenshot of each page in the output folder; the page of a statement
+that fails names the failure.
 
 usage: explain_browser.py EXPLAINER --make-inputs bench/make_inputs.py --out FOLDER
 Chromium and chromedriver are found on PATH, or named by the environment
@@ -124,6 +125,17 @@ def main():
                             "pointing at D[4][2]: %r" % info[0])
                     c.check(info[1].startswith("D[3][2] = 47, on the path\ndiagonal: diagonal from D[2][1] = 7") and
                             "pair cost 40" in info[1], "pointing at D[3][2]: %r" % info[1])
+            # A statement that fails: the page names the failure and draws no table.
+            page = os.path.join(args.out, "x5.html")
+            made = subprocess.run([args.explainer, "--html", page], input=b"x5\n", stdout=subprocess.DEVNULL,
+                                  timeout=60)
+            c.check(made.returncode == 106, "x5: status %d" % made.returncode)
+            driver.get("file://" + os.path.abspath(page))
+            failure = driver.execute_script("""
+                const box = document.querySelector(".failure");
+                return [box ? box.textContent : "", window.alignExplain.canvas === null];""")
+            c.check("run-time error 106, exit status 106" in failure[0] and
+                    "line 1, column 1 (offset 0)" in failure[0] and failure[1], "x5's page: %r" % failure)
         finally:
             driver.quit()
     print("%d failed; screenshots in %s" % (c.failures, args.out))

@@ -1,4 +1,5 @@
 #include "reader_internal.h"
+#include "runtime/reader_view.h"
 
 namespace align {
 
@@ -99,6 +100,20 @@ bool convertUnsigned(const NumberToken& token, uint32_t& value) {
     if (!accumulateDigits(token, prefix, UNSIGNED_LIMIT, magnitude)) return false;
     value = static_cast<uint32_t>(magnitude);
     return true;
+}
+
+NumberForm numberForm(const uint8_t* text, int32_t length) {
+    NumberToken token;
+    token.text = text;
+    token.length = length < MAX_TOKEN_LENGTH ? length : MAX_TOKEN_LENGTH;
+    NumberPrefix prefix;
+    parseNumberPrefix(token, prefix);
+    NumberForm form{};
+    form.base = prefix.base;
+    form.negative = prefix.negative;
+    form.signedValid = convertSigned(token, form.signedValue);
+    form.unsignedValid = convertUnsigned(token, form.unsignedValue);
+    return form;
 }
 
 }  // namespace align

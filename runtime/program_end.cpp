@@ -29,6 +29,12 @@ void stopOnIoError() {
     failProgram(code, ALIGN_RETURN_ADDRESS(), ALIGN_CALLER_FRAME());
 }
 
+uint16_t takeIoError() {
+    const uint16_t code = ioErrorCode;
+    ioErrorCode = 0;
+    return code;
+}
+
 void failAtCheck(uint16_t code) {
     failProgram(code, ALIGN_RETURN_ADDRESS(), ALIGN_CALLER_FRAME());
 }
@@ -45,7 +51,7 @@ void failProgram(uint16_t code, uintptr_t address, uintptr_t frame) {
         abandonFailureReport();
         endProgram();
     }
-    exitStatus = static_cast<uint16_t>(code & 0xFF);
+    exitStatus = exitStatusOf(code);
     endProgram();
 }
 

@@ -6,8 +6,6 @@ namespace align {
 
 namespace {
 
-constexpr uint16_t INVALID_NUMBER = 106;
-
 // The step both number reads share: refill an empty buffer once, skip the
 // blanks, and collect the token if one is ahead.
 BlankRun takeNumberToken(TextReader& in, NumberToken& token) {

@@ -1,6 +1,13 @@
 #include "reader_internal.h"
+#include "runtime/reader_view.h"
 
 namespace align {
+
+namespace {
+RefillObserver refillObserver;
+}  // namespace
+
+void observeRefills(RefillObserver observer) { refillObserver = observer; }
 
 uint16_t mapOsError(uint32_t osCode) {
     if (osCode >= 19 && osCode <= 31) return static_cast<uint16_t>(osCode + 131);
@@ -18,6 +25,7 @@ void refill(TextReader& in) {
     }
     in.bufferEnd = count;
     in.bufferPos = 0;
+    if (refillObserver != nullptr) refillObserver(in.buffer, count);
 }
 
 }  // namespace align

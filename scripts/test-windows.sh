@@ -32,8 +32,12 @@ for target in i686:win32 x86_64:win64; do
   echo "== end-to-end, Windows $arch under Wine"
   python3 tests/e2e/run_e2e.py "build-$platform/align.exe" --probe "build-$platform/tests/fault_probe.exe" \
     --platform "$platform" --launcher wine --addr2line "$arch-w64-mingw32-addr2line" || status=1
-  echo "== random statements against the model, Windows $arch under Wine"
-  python3 tests/e2e/differential.py "build-$platform/align.exe" --launcher wine --count 200 || status=1
+  echo "== random statements against the model, align-explain beside, Windows $arch under Wine"
+  python3 tests/e2e/differential.py "build-$platform/align.exe" --launcher wine --count 200 \
+    --explain "build-$platform/explain/align-explain.exe" || status=1
+  echo "== align-explain's statements and the worked example's table, Windows $arch under Wine"
+  python3 tests/explain/explain_cases.py "build-$platform/explain/align-explain.exe" --launcher wine \
+    --align "build-$platform/align.exe" --manual doc/align-explain.1.in || status=1
   echo "== the report decoder on a report under Wine, and the ZIP, Windows $arch"
   python3 tests/install/install_test.py windows "build-$platform" || status=1
 done

@@ -6,7 +6,6 @@
 namespace align {
 
 namespace {
-constexpr uint16_t NOT_A_SYMBOL = 201;
 // The symbol; symbol, separator (any character), symbol.
 constexpr LineOpening GAP_OPENING{1, 0b1, FIRST_SYMBOL, LAST_SYMBOL};
 constexpr LineOpening PAIR_OPENING{3, 0b101, FIRST_SYMBOL, LAST_SYMBOL};
@@ -35,7 +34,7 @@ void readProblem() {
     int32_t count = 0;
     readSigned(in, count);
     stopOnIoError();
-    const int16_t gapLines = static_cast<int16_t>(static_cast<uint16_t>(count & 0xFFFF));
+    const int16_t gapLines = ALIGN_COUNT_OF(count);
     finishLine(in);
     stopOnIoError();
     // Lines are read a batch at a time: as many as the buffer holds in their
@@ -56,13 +55,13 @@ void readProblem() {
             lines = 1;
         }
         for (int32_t line = 0; line < lines; ++line) {
-            costModel.gapCost[symbolIndex(openings[line])] = static_cast<uint8_t>(costs[line] & 0xFF);
+            costModel.gapCost[symbolIndex(openings[line])] = ALIGN_COST_OF(costs[line]);
         }
     }
 
     readSigned(in, count);
     stopOnIoError();
-    const int16_t pairLines = static_cast<int16_t>(static_cast<uint16_t>(count & 0xFFFF));
+    const int16_t pairLines = ALIGN_COUNT_OF(count);
     finishLine(in);
     stopOnIoError();
     for (int32_t k = 1, lines = 0; k <= pairLines; k += lines) {
@@ -88,7 +87,7 @@ void readProblem() {
         for (int32_t line = 0; line < lines; ++line, opening += PAIR_OPENING.count) {
             const int32_t a = symbolIndex(opening[0]);
             const int32_t b = symbolIndex(opening[2]);
-            const auto c = static_cast<uint8_t>(costs[line] & 0xFF);
+            const uint8_t c = ALIGN_COST_OF(costs[line]);
             costModel.pairCost[a][b] = c;
             costModel.pairCost[b][a] = c;
         }

@@ -3,10 +3,13 @@
 status and output with the model in reference.py: the answer line byte for
 byte, or the failure report's code. Standard input is a pipe for one
 statement, a regular file for the next (read in blocks where the program
-does).
+does). With --explain, align-explain runs on every statement too (from
+standard input, or from the file named), and must give the same answer or
+failure code and exit status, and a path whose steps sum to the answer.
 
-usage: differential.py PROGRAM [--count N] [--seed S] [--launcher CMD]"""
+usage: differential.py PROGRAM [--count N] [--seed S] [--launcher CMD] [--explain EXPLAINER]"""
 import argparse
+import json
 import os
 import random
 import re
@@ -17,7 +20,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import reference  # noqa: E402
-from launcher import run_program  # noqa: E402
+from launcher import run_program, run_to_files  # noqa: E402
 
 SYMBOLS = bytes(range(48, 96))
 ENDS = [b"\r\n", b"\r", b"\n"]
@@ -110,14 +113,45 @@ def statement(rng):
     return bytes(out)
 
 
+def explained(command, data, from_file, status, answer, code):
+    """align-explain's verdict on a statement: None when it agrees with
+    align, else what differs."""
+    if from_file:
+        with tempfile.NamedTemporaryFile(suffix=".txt", delete=False) as f:
+            f.write(data)
+        try:
+            p = run_to_files(command + ["--json", f.name], timeout=60)
+        finally:
+            os.unlink(f.name)
+    else:
+        p = run_to_files(command + ["--json"], input=data, timeout=60)
+    try:
+        e = json.loads(p.stdout)
+    except ValueError:
+        return "status %d, no JSON; stderr %r" % (p.returncode, p.stderr[:200])
+    if p.returncode != status or p.stderr:
+        return "status %d (align %d), stderr %r" % (p.returncode, status, p.stderr[:200])
+    if answer is not None:
+        path = e["path"]
+        sums = all(b["value"] == a["value"] + b["cost"] for a, b in zip(path, path[1:]))
+        if e["answer"] != answer or e["failure"] is not None or not sums or path[-1]["value"] != answer:
+            return "answer %r (align %d), path summed %s" % (e["answer"], answer, sums)
+    elif e["failure"] is None or e["failure"]["code"] != code or e["answer"] is not None:
+        return "failure %r (align %d)" % (e["failure"], code)
+    return None
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("program")
     ap.add_argument("--count", type=int, default=1500)
     ap.add_argument("--seed", type=int, default=2026)
     ap.add_argument("--launcher", default="")
+    ap.add_argument("--explain", default="")
     args = ap.parse_args()
     command = shlex.split(args.launcher) + [args.program]
+    explainer = shlex.split(args.launcher) + [args.explain] if args.explain else None
+    explained_ok = 0
     rng = random.Random(args.seed)
     passed = failed = 0
     for k in range(args.count):
@@ -136,6 +170,14 @@ def main():
         else:
             m = re.match(rb"Runtime error (\d+) at ", p.stdout)
             ok = p.returncode == status and m is not None and int(m.group(1)) == code
+        if ok and explainer:
+            wrong = explained(explainer, data, k % 2 == 1, status, answer, code)
+            if wrong is not None:
+                ok = False
+                if failed < 10:
+                    print("FAIL input %r: align-explain %s" % (data[:300], wrong))
+            else:
+                explained_ok += 1
         if ok:
             passed += 1
         else:
@@ -143,7 +185,8 @@ def main():
             if failed <= 10:
                 print("FAIL input %r: program %d %r, model %d %r %r"
                       % (data[:300], p.returncode, p.stdout[:80], status, answer, code))
-    print("%d passed, %d failed" % (passed, failed))
+    print("%d passed, %d failed" % (passed, failed) +
+          (", align-explain agreed on %d" % explained_ok if explainer else ""))
     return 1 if failed else 0
 
 

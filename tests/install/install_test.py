@@ -12,6 +12,7 @@ Each prints a line per failed check and a closing count line; it exits
 non-zero when a check failed.
 """
 import gzip
+import json
 import os
 import re
 import shutil
@@ -28,13 +29,15 @@ EXAMPLE = os.path.join(SOURCE, "examples", "worked-example.txt")
 DECODER = os.path.join(SOURCE, "tools", "align-decode.py")
 MALFORMED_COUNT = b"x5\r\n"  # a report of code 106 from readProblem, called by alignMain
 REPORT_ROUTINES = ["readProblem", "readProblem", "alignMain"]  # line by line
-PROGRAMS = ["align"]  # the installed programs, each with its debug file
+PROGRAMS = ["align", "align-explain"]  # the installed programs, each with its debug file
 MANUAL_PAGES = {  # page: the sections it must have
     "align.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "INPUT FORMAT", "EXIT STATUS",
                 "FAILURE REPORTS", "FILES", "EXAMPLES", "REPORTING BUGS", "COPYRIGHT",
                 "SEE ALSO"],
     "align-decode.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "EXIT STATUS", "FILES",
                        "EXAMPLES", "REPORTING BUGS", "COPYRIGHT", "SEE ALSO"],
+    "align-explain.1": ["NAME", "SYNOPSIS", "DESCRIPTION", "OPTIONS", "OUTPUT", "JSON",
+                        "EXIT STATUS", "EXAMPLES", "REPORTING BUGS", "COPYRIGHT", "SEE ALSO"],
 }
 DOCS = {"README.md", "NEWS", "examples/worked-example.txt"}  # in share/doc/align
 DEBUG_PACKAGE = "align-dbgsym"
@@ -227,6 +230,14 @@ def check_options(checks, decoder, page_text):
                  % sorted(options - documented))
 
 
+def check_explainer(checks, what, explainer):
+    """The explainer beside the program: the worked example's answer."""
+    with open(EXAMPLE, "rb") as f:
+        explained = run([explainer, "--json"], f.read())
+    answer = json.loads(explained.stdout).get("answer") if explained.returncode == 0 else None
+    checks.check(answer == 57, "%s: worked example gave %d, answer %r" % (what, explained.returncode, answer))
+
+
 def check_tree(checks, build, prefix, built_program):
     version = cache_value(build, "CMAKE_PROJECT_VERSION")
     split = cache_value(build, "ALIGN_SPLIT_DEBUG") != "OFF"
@@ -247,6 +258,7 @@ def check_tree(checks, build, prefix, built_program):
     check_answers(checks, "installed program", [program])
     check_answers(checks, "installed program, installed example", [program],
                   os.path.join(prefix, "share/doc/align/examples/worked-example.txt"))
+    check_explainer(checks, "installed explainer", os.path.join(prefix, "bin", "align-explain"))
 
     # Stripped, linked to its debug file, and with the build's code addresses.
     if split:
@@ -334,6 +346,7 @@ def check_deb(checks, packages, out, *_):
     check_answers(checks, "packaged program, packaged example", [program],
                   os.path.join(root, "usr/share/doc/align/examples/worked-example.txt"))
     checks.check(".debug_info" not in sections(program), "packaged program not stripped")
+    check_explainer(checks, "packaged explainer", os.path.join(root, "usr", "bin", "align-explain"))
     texts = check_manual_pages(checks, os.path.join(root, "usr/share/man/man1"), version, ".gz")
     decoder = os.path.join(root, "usr", "bin", "align-decode")
     check_options(checks, decoder, texts["align-decode.1"])
@@ -365,7 +378,7 @@ def check_windows(checks, build, out, *_):
                  "ZIP named %s" % zips[0])
     with zipfile.ZipFile(os.path.join(out, zips[0])) as z:
         names = {n for n in z.namelist() if not n.endswith("/")}
-        expected = {top + "/" + n for n in ("align.exe", "README.txt", "LICENSE.txt",
+        expected = {top + "/" + n for n in ("align.exe", "align-explain.exe", "README.txt", "LICENSE.txt",
                                             "examples/worked-example.txt")}
         checks.check(names == expected, "ZIP holds %s, expected %s" % (sorted(names),
                                                                       sorted(expected)))

@@ -9,7 +9,6 @@ namespace align {
 namespace {
 
 using testing::bindInput;
-using testing::takeIoError;
 
 constexpr int64_t FAILS = INT64_MIN;  // destination 0 and ioErrorCode 106
 

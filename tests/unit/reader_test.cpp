@@ -11,7 +11,6 @@ namespace {
 
 using namespace std::string_literals;
 using testing::bindScript;
-using testing::takeIoError;
 
 enum class Op { readChar, readSigned, readUnsigned, finishLine };
 

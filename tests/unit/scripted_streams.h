@@ -23,11 +23,4 @@ inline void bindInput(const std::vector<std::string>& chunks, int32_t maxBytesPe
     bindScript(script);
 }
 
-// What the driver's stopOnIoError would do between operations, minus the end.
-inline uint16_t takeIoError() {
-    uint16_t code = ioErrorCode;
-    ioErrorCode = 0;
-    return code;
-}
-
 }  // namespace align::testing

@@ -13,7 +13,6 @@ namespace align {
 namespace {
 
 using testing::bindInput;
-using testing::takeIoError;
 
 std::string restOfInput(TextReader& in) {
     std::string rest;

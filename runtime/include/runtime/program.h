@@ -21,6 +21,11 @@ ALIGN_OWN_FRAME void startRuntime();
 ALIGN_OWN_FRAME void stopOnIoError();
 // For a check of the caller's own: fails with `code` at the call's address.
 ALIGN_OWN_FRAME void failAtCheck(uint16_t code);
+// For a program that reports a failure itself instead of ending there
+// (align-explain): the pending I/O result, taken and cleared; 0 if none.
+uint16_t takeIoError();
+// The exit status of a failure with `code`: the code's low 8 bits.
+constexpr uint16_t exitStatusOf(uint16_t code) { return static_cast<uint16_t>(code & 0xFF); }
 // Writes the report of a recorded failure, if any, and exits.
 [[noreturn]] void endProgram();
 

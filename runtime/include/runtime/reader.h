@@ -9,6 +9,8 @@
 
 namespace align {
 
+constexpr uint16_t INVALID_NUMBER = 106;  // the code a malformed number leaves
+
 TextReader& standardInput();
 
 // Out of line, so that the code after the check that follows a call is the

@@ -1,0 +1,29 @@
+// The explanation's words: each line's effects, the notes where the reading
+// is probably not what the statement's writer meant, what the reader
+// expected where it failed, and what a run-time error code means.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "statement.h"
+#include "table.h"
+
+namespace align::explain {
+
+// Fills the lines' effects, the notes and the failure's expectation; after
+// the whole input has been read.
+void describe(Statement& statement);
+
+const char* kindName(LineKind kind);
+std::string codeMeaning(uint16_t code);
+// "line L, column C (offset X)"
+std::string placeText(int64_t offset);
+// The line numbers a read line covers: "line 3" or "lines 3-5".
+std::string lineSpanText(const ReadLine& line);
+int32_t lastLineOf(const ReadLine& line);
+// What a path step did: "diagonal: C (first string, 3) against A (second
+// string, 2), pair cost 40" and the like.
+std::string stepText(const PathStep& step);
+std::string runText(const Run& run);
+
+}  // namespace align::explain

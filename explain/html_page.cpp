@@ -1,0 +1,278 @@
+#include "html_page.h"
+
+namespace align::explain {
+
+const char* const PAGE_START = R"PAGE(<!DOCTYPE html>
+<html lang="en">
+<head>
+<meta charset="utf-8">
+<title>align-explain</title>
+<style>
+body { font: 14px/1.4 sans-serif; margin: 0; color: #1b1b1b; background: #fafafa; }
+header { padding: 10px 16px; background: #24292f; color: #fff; }
+header h1 { font-size: 17px; margin: 0; }
+header p { margin: 2px 0 0; color: #d0d7de; }
+main { display: flex; gap: 16px; padding: 12px 16px; align-items: flex-start; }
+#statement { flex: 0 1 42%; max-height: calc(100vh - 90px); overflow: auto; }
+#picture { flex: 1 1 58%; min-width: 0; }
+h2 { font-size: 15px; margin: 12px 0 6px; }
+code { font: 13px monospace; background: #eef1f4; padding: 0 3px; border-radius: 3px; white-space: pre-wrap;
+       word-break: break-all; }
+.line { margin: 0 0 6px; padding: 4px 6px; border-left: 3px solid #8c959f; background: #fff; }
+.line .where { color: #57606a; font-size: 12px; }
+.line ul, .notes ul { margin: 2px 0 0 18px; padding: 0; }
+.line.failed { border-left-color: #cf222e; background: #fff5f5; }
+.notes li { margin-bottom: 3px; }
+.failure { padding: 8px; border: 1px solid #cf222e; background: #fff5f5; }
+.answer { font-size: 16px; font-weight: bold; }
+#controls { margin: 6px 0; display: flex; gap: 8px; align-items: center; flex-wrap: wrap; }
+#controls button { font: inherit; min-width: 28px; }
+#viewport { overflow: auto; max-height: calc(100vh - 200px); border: 1px solid #d0d7de; background: #fff;
+            display: inline-block; max-width: 100%; }
+#table { display: block; image-rendering: pixelated; cursor: crosshair; }
+#cell { font: 13px monospace; min-height: 2.8em; margin: 6px 0; white-space: pre-wrap; }
+#ramp { display: inline-block; width: 140px; height: 12px; vertical-align: middle;
+        background: linear-gradient(to right, #440154, #3b528b, #21918c, #5ec962, #fde725); }
+.swatch { display: inline-block; width: 12px; height: 12px; vertical-align: middle; background: #ff00a0; }
+</style>
+</head>
+<body>
+<header><h1>align-explain</h1><p id="subtitle"></p></header>
+<main>
+<section id="statement"></section>
+<section id="picture"></section>
+</main>
+)PAGE";
+
+const char* const PAGE_END = R"PAGE(<script>
+"use strict";
+(function () {
+  const data = JSON.parse(document.getElementById("explanation").textContent);
+  const PATH_COLOUR = [255, 0, 160];
+  const RAMP = [[68, 1, 84], [59, 82, 139], [33, 145, 140], [94, 201, 98], [253, 231, 37]];
+  const SCALES = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64];
+  const MOVES = ["zero", "border", "diagonal", "left", "above"];
+
+  function element(tag, className, text) {
+    const node = document.createElement(tag);
+    if (className) node.className = className;
+    if (text !== undefined) node.textContent = text;
+    return node;
+  }
+  function bytesOf(id) {
+    const text = atob(document.getElementById(id).textContent.trim());
+    const bytes = new Uint8Array(text.length);
+    for (let k = 0; k < text.length; ++k) bytes[k] = text.charCodeAt(k);
+    return bytes;
+  }
+
+  // The statement as read, beside the picture.
+  const statement = document.getElementById("statement");
+  document.getElementById("subtitle").textContent =
+    data.input + ", " + data.bytes + " bytes read";
+  statement.appendChild(element("h2", "", "The statement as read"));
+  data.lines.forEach(function (line, index) {
+    const failed = data.failure !== null && index === data.lines.length - 1;
+    const box = element("div", failed ? "line failed" : "line");
+    const span = line.lastLine > line.line ? "lines " + line.line + "-" + line.lastLine : "line " + line.line;
+    box.appendChild(element("div", "where", span + ", offset " + line.offset + ", " + line.kind +
+                            (line.ordinal > 0 ? " " + line.ordinal : "")));
+    box.appendChild(element("code", "", line.bytes));
+    const effects = element("ul");
+    line.effects.forEach(function (effect) { effects.appendChild(element("li", "", effect)); });
+    box.appendChild(effects);
+    statement.appendChild(box);
+  });
+  statement.appendChild(element("h2", "", "Notes"));
+  const notes = element("div", "notes");
+  const noteList = element("ul");
+  if (data.notes.length === 0) noteList.appendChild(element("li", "", "none"));
+  data.notes.forEach(function (note) { noteList.appendChild(element("li", "", "line " + note.line + ": " + note.text)); });
+  notes.appendChild(noteList);
+  statement.appendChild(notes);
+
+  const picture = document.getElementById("picture");
+  if (data.failure !== null) {
+    const f = data.failure;
+    picture.appendChild(element("h2", "", "Where it fails"));
+    const box = element("div", "failure");
+    box.appendChild(element("div", "answer", "run-time error " + f.code + ", exit status " + f.status));
+    box.appendChild(element("div", "", "line " + f.line + ", column " + f.column + " (offset " + f.offset + ")"));
+    box.appendChild(element("div", "", f.meaning));
+    box.appendChild(element("div", "", "expected " + f.expected));
+    const there = element("div", "", "the bytes there: ");
+    there.appendChild(element("code", "", f.bytes));
+    box.appendChild(there);
+    picture.appendChild(box);
+    window.alignExplain = { rows: 0, columns: 0, scale: 0, path: [], canvas: null, pathColour: PATH_COLOUR };
+    return;
+  }
+
+  // The table as a heat map, one pixel a cell before zooming, the path over it.
+  const rows = data.first.length + 1;
+  const columns = data.second.length + 1;
+  const values = new Int32Array(bytesOf("cell-values").buffer);
+  const moves = bytesOf("cell-moves");
+  let highest = 0;
+  for (let k = 0; k < values.length; ++k) highest = Math.max(highest, values[k]);
+  const heat = document.createElement("canvas");
+  heat.width = columns;
+  heat.height = rows;
+  const heatContext = heat.getContext("2d");
+  const image = heatContext.createImageData(columns, rows);
+  for (let k = 0; k < rows * columns; ++k) {
+    const t = highest > 0 ? values[k] / highest * (RAMP.length - 1) : 0;
+    const stop = Math.min(Math.floor(t), RAMP.length - 2);
+    const f = t - stop;
+    for (let c = 0; c < 3; ++c) {
+      image.data[4 * k + c] = Math.round(RAMP[stop][c] + (RAMP[stop + 1][c] - RAMP[stop][c]) * f);
+    }
+    image.data[4 * k + 3] = 255;
+  }
+  heatContext.putImageData(image, 0, 0);
+  const path = data.path.map(function (step) { return [step.row, step.column]; });
+  const onPath = new Uint8Array(rows * columns);
+  path.forEach(function (cell) { onPath[cell[0] * columns + cell[1]] = 1; });
+
+  picture.appendChild(element("div", "answer", "Answer " + data.answer + ", exit status " + data.status));
+  const legend = element("div", "");
+  legend.appendChild(document.createTextNode("D[i][j] from 0 "));
+  legend.appendChild(element("span", "", "")).id = "ramp";
+  legend.appendChild(document.createTextNode(" to " + highest + "; the path "));
+  legend.appendChild(element("span", "swatch", ""));
+  legend.appendChild(document.createTextNode("; rows: the first string (" + (rows - 1) +
+                                             " symbols), columns: the second (" + (columns - 1) + ")"));
+  picture.appendChild(legend);
+  const controls = element("div", "");
+  controls.id = "controls";
+  const smaller = element("button", "", "\u2212");
+  const larger = element("button", "", "+");
+  const zoomText = element("span", "", "");
+  controls.appendChild(smaller);
+  controls.appendChild(larger);
+  controls.appendChild(zoomText);
+  controls.appendChild(element("span", "", "(or Ctrl and the wheel)"));
+  picture.appendChild(controls);
+  const viewport = element("div", "");
+  viewport.id = "viewport";
+  const canvas = element("canvas", "");
+  canvas.id = "table";
+  viewport.appendChild(canvas);
+  picture.appendChild(viewport);
+  const cellInfo = element("div", "");
+  cellInfo.id = "cell";
+  cellInfo.textContent = "Point at a cell to see its value and the move that gave it.";
+  picture.appendChild(cellInfo);
+  if (data.runs.length > 0 || path.length > 0) {
+    picture.appendChild(element("h2", "", "The path, from the border to the answer"));
+    const list = element("ul");
+    const first = data.path[0];
+    let sum = first.value;
+    list.appendChild(element("li", "", "D[" + first.row + "][" + first.column + "] = " + first.value + ": " +
+                                       (first.move === "zero" ? "row 0 or column 0" : "the border rule")));
+    data.runs.forEach(function (run) {
+      sum += run.cost;
+      const one = run.steps === 1;
+      const what = run.move === "diagonal" ? (one ? " diagonal step" : " diagonal steps") :
+        (one ? " gap" : " gaps") + (run.move === "left" ? " in the first string" : " in the second string");
+      list.appendChild(element("li", "", run.steps + what + " to D[" + run.row + "][" + run.column + "]: +" +
+                                         run.cost + " = " + sum));
+    });
+    picture.appendChild(list);
+  }
+
+  function fitScale() {
+    let best = SCALES[0];
+    SCALES.forEach(function (s) { if (Math.max(rows, columns) * s <= 960) best = s; });
+    return best;
+  }
+  const view = { rows: rows, columns: columns, scale: fitScale(), path: path, canvas: canvas,
+                 pathColour: PATH_COLOUR, zoomTo: null };
+  window.alignExplain = view;
+
+  function draw() {
+    const s = view.scale;
+    canvas.width = columns * s;
+    canvas.height = rows * s;
+    const context = canvas.getContext("2d");
+    context.imageSmoothingEnabled = false;
+    context.drawImage(heat, 0, 0, columns * s, rows * s);
+    const colour = "rgb(" + PATH_COLOUR.join(",") + ")";
+    context.fillStyle = colour;
+    const edge = s < 8 ? s : Math.max(2, Math.floor(s / 8));
+    path.forEach(function (cell) {
+      const x = cell[1] * s;
+      const y = cell[0] * s;
+      if (edge === s) {
+        context.fillRect(x, y, s, s);
+      } else {
+        context.fillRect(x, y, s, edge);
+        context.fillRect(x, y + s - edge, s, edge);
+        context.fillRect(x, y, edge, s);
+        context.fillRect(x + s - edge, y, edge, s);
+      }
+    });
+    if (s >= 28) {
+      context.font = Math.floor(s / 3) + "px monospace";
+      context.textAlign = "center";
+      context.textBaseline = "middle";
+      for (let i = 0; i < rows; ++i) {
+        for (let j = 0; j < columns; ++j) {
+          const v = values[i * columns + j];
+          context.fillStyle = highest > 0 && v / highest > 0.6 ? "#000" : "#fff";
+          context.fillText(String(v), j * s + s / 2, i * s + s / 2);
+        }
+      }
+    }
+    zoomText.textContent = s + " px a cell";
+  }
+  view.zoomTo = function (scale) { view.scale = scale; draw(); };
+  function zoom(step) {
+    const k = SCALES.indexOf(view.scale) + step;
+    if (k >= 0 && k < SCALES.length) view.zoomTo(SCALES[k]);
+  }
+  smaller.addEventListener("click", function () { zoom(-1); });
+  larger.addEventListener("click", function () { zoom(1); });
+  viewport.addEventListener("wheel", function (event) {
+    if (!event.ctrlKey) return;
+    event.preventDefault();
+    zoom(event.deltaY < 0 ? 1 : -1);
+  }, { passive: false });
+
+  function symbolOf(text, position) { return text.charAt(position - 1); }
+  function codeOf(text, position) { return text.charCodeAt(position - 1) - 48; }
+  canvas.addEventListener("mousemove", function (event) {
+    const j = Math.floor(event.offsetX / view.scale);
+    const i = Math.floor(event.offsetY / view.scale);
+    if (i < 0 || j < 0 || i >= rows || j >= columns) return;
+    const v = values[i * columns + j];
+    const move = MOVES[moves[i * columns + j]];
+    let why = "";
+    if (move === "zero") why = "row 0 or column 0: an empty string";
+    if (move === "border") why = "the border rule";
+    if (move === "diagonal") {
+      why = "diagonal from D[" + (i - 1) + "][" + (j - 1) + "] = " + values[(i - 1) * columns + j - 1] + ": " +
+        symbolOf(data.first, i) + " (first string, " + i + ") against " + symbolOf(data.second, j) +
+        " (second string, " + j + "), pair cost " + data.pairCosts[codeOf(data.first, i)][codeOf(data.second, j)];
+    }
+    if (move === "left") {
+      why = "from the left, D[" + i + "][" + (j - 1) + "] = " + values[i * columns + j - 1] + ": " +
+        symbolOf(data.second, j) + " (second string, " + j + ") left unmatched, gap cost " +
+        data.gapCosts[codeOf(data.second, j)];
+    }
+    if (move === "above") {
+      why = "from above, D[" + (i - 1) + "][" + j + "] = " + values[(i - 1) * columns + j] + ": " +
+        symbolOf(data.first, i) + " (first string, " + i + ") left unmatched, gap cost " +
+        data.gapCosts[codeOf(data.first, i)];
+    }
+    cellInfo.textContent = "D[" + i + "][" + j + "] = " + v + (onPath[i * columns + j] ? ", on the path" : "") +
+      "\n" + move + ": " + why;
+  });
+  draw();
+})();
+</script>
+</body>
+</html>
+)PAGE";
+
+}  // namespace align::explain

@@ -1,0 +1,11 @@
+// A FILE named on the command line becomes the process's standard input,
+// so that the reader reads it exactly as align reads its own.
+#pragma once
+#include <string>
+
+namespace align::explain {
+
+// False, with the system's words in `error`, when it cannot be opened.
+bool makeStandardInput(const char* path, std::string& error);
+
+}  // namespace align::explain

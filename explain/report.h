@@ -1,0 +1,35 @@
+// The explanation written out: as text (the default), as JSON for scripts,
+// and as a self-contained HTML page with the table as a heat map.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+#include "statement.h"
+#include "table.h"
+
+namespace align::explain {
+
+// The whole table is written as text (and in the JSON) when it has at most
+// this many cells each way; a larger one shows its path as runs.
+constexpr int32_t WHOLE_TABLE_LIMIT = 24;
+// The input's bytes shown where a failure is.
+constexpr int64_t FAILURE_BYTES_SHOWN = 16;
+
+struct Explanation {
+    std::string inputName;  // the FILE named, or "standard input"
+    const Statement* statement;
+    const Table* table;     // nullptr when the statement failed
+    uint16_t status;        // align's exit status on the statement
+};
+
+bool tableShownWhole(const Table& table);
+
+void writeText(std::FILE* out, const Explanation& explanation);
+void writeJson(std::FILE* out, const Explanation& explanation);
+void writeHtml(std::FILE* out, const Explanation& explanation);
+
+// The JSON, for the page too: `forPage` escapes what could end a script.
+std::string explanationJson(const Explanation& explanation, bool forPage);
+
+}  // namespace align::explain

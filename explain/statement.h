@@ -1,0 +1,81 @@
+// A problem statement as the reader took it: each line of the grammar with
+// the bytes its reads took and what it did to the problem, the failure that
+// ended the reading if one did, and what was left unread. Offsets count the
+// bytes of the input from 0.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace align::explain {
+
+enum class LineKind : uint8_t { gapCount, gapLine, pairCount, pairLine, firstString, secondString };
+
+// A number read: the token is what the read took after its blanks.
+struct NumberRead {
+    int64_t tokenStart = 0;
+    int64_t tokenEnd = 0;  // tokenStart when no token was found
+    int64_t value = 0;     // as the read gave it (readSigned or readUnsigned)
+};
+
+enum class StringEnd : uint8_t { cr, lf, endOfInput };
+
+struct ReadLine {
+    LineKind kind = LineKind::gapCount;
+    int32_t ordinal = 0;  // the k-th gap or pair line, from 1
+    int64_t start = 0;    // the first byte its reads took
+    int64_t end = 0;      // past the last (a string's LF that the next line skips included)
+    // Gap line: the symbol; pair line: symbol, separator, symbol.
+    uint8_t chars[3] = {};
+    NumberRead number;
+    // The rest of the line that the skip to its end passed over, before the
+    // line end; and whether the skip stopped in front of a byte 26 instead.
+    int64_t ignoredStart = 0;
+    int64_t ignoredEnd = 0;
+    bool skipStoppedAtMark = false;
+    // What it did: the count (its low 16 bits) or the cost stored (its low
+    // 8 bits), with the cost it replaced and the line that had set that one
+    // (an index into the lines, -1 for the default).
+    int32_t stored = 0;
+    int32_t previous = 0;
+    int32_t previousLine = -1;
+    // String lines.
+    int32_t length = 0;
+    StringEnd stringEnd = StringEnd::cr;
+    std::vector<std::string> effects;  // filled by describe()
+};
+
+enum class FailureKind : uint8_t {
+    badNumber,   // 106
+    notASymbol,  // 201: a character outside the alphabet
+    tooLong,     // 201: a 1024th symbol
+    readFailed,  // a system error code from reading standard input
+};
+
+struct Failure {
+    uint16_t code = 0;
+    FailureKind kind = FailureKind::badNumber;
+    int64_t offset = 0;    // where the check failed: the token, the character, the reader's place
+    int32_t line = 0;      // index of the line being read
+    int32_t position = 0;  // which character of a pair line (0 or 2)
+    uint8_t found = 0;     // the character that is not a symbol
+    bool atEnd = false;    // ... or the end of input (readChar's 26 without a byte)
+    std::string expected;  // filled by describe()
+};
+
+struct Note {
+    int64_t offset;  // what it is about
+    std::string text;
+};
+
+struct Statement {
+    std::vector<ReadLine> lines;
+    bool failed = false;
+    Failure failure;
+    int64_t unreadStart = 0;  // after the second string
+    int64_t unreadBytes = 0;
+    bool unreadFailed = false;  // reading on after the second string failed
+    std::vector<Note> notes;    // filled by describe()
+};
+
+}  // namespace align::explain

@@ -1,0 +1,27 @@
+// Text forms of the input's bytes and of the explanation's strings.
+#pragma once
+#include <cstdint>
+#include <string>
+
+namespace align::explain {
+
+// Bytes so that each one shows: printable ASCII as it is (a backslash
+// doubled); CR, LF, tab, NUL and byte 26 as \r \n \t \0 \z; any other byte
+// as \xHH.
+std::string visibleBytes(const uint8_t* bytes, int64_t count);
+// A symbol as it is (they are all printable), any other byte as above.
+std::string symbolText(uint8_t c);
+// The symbols of a string.
+std::string symbolsText(const uint8_t* symbols, int32_t count);
+// The input's bytes from `start` to `end`, as far as they were read.
+std::string visibleInput(int64_t start, int64_t end);
+// At most `limit` of them, with the count of the rest after an ellipsis.
+std::string visibleInputCut(int64_t start, int64_t end, int64_t limit);
+
+// A JSON string literal. In a page, '<', '>' and '&' are escaped too, so
+// that the text cannot end the script that holds it.
+std::string jsonString(const std::string& text, bool forPage = false);
+// Text for an HTML page: '&', '<', '>' and '"' as entities.
+std::string htmlText(const std::string& text);
+
+}  // namespace align::explain

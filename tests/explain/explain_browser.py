@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""align-explain's HTML page in a real browser: headless Chromium (through
+chromedriver) loads the page of the worked example and of the largest
+statement (two 1023-symbol strings, every cost line), and the test reads
+back from the page the canvas's size and the path's cells, compares them
+with the JSON output, checks that every path cell is drawn in the path's
+colour and cells off the path are not, zooms, points at a cell, and keeps
+a screenshot of each page in the output folder; the page of a statement
+that fails names the failure.
+
+usage: explain_browser.py EXPLAINER --make-inputs bench/make_inputs.py --out FOLDER
+Chromium and chromedriver are found on PATH, or named by the environment
+variables ALIGN_CHROMIUM and ALIGN_CHROMEDRIVER."""
+import argparse
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from explain_cases import WORKED, Checker  # noqa: E402
+
+
+def browser(profile):
+    try:
+        from selenium import webdriver
+        from selenium.webdriver.chrome.service import Service
+    except ImportError:
+        sys.exit("explain_browser: python3-selenium is missing (scripts/packages.txt lists it)")
+    chromium = os.environ.get("ALIGN_CHROMIUM") or shutil.which("chromium") or shutil.which("chromium-browser")
+    driver = os.environ.get("ALIGN_CHROMEDRIVER") or shutil.which("chromedriver")
+    if not chromium or not driver:
+        sys.exit("explain_browser: chromium or chromedriver not found (packages chromium, chromium-driver)")
+    options = webdriver.ChromeOptions()
+    options.binary_location = chromium
+    for arg in ["--headless", "--disable-gpu", "--no-first-run", "--disable-background-networking",
+                "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile,
+                "--window-size=1400,1100"]:
+        options.add_argument(arg)
+    if os.geteuid() == 0:
+        options.add_argument("--no-sandbox")  # Chromium refuses to run as root in its sandbox
+    return webdriver.Chrome(service=Service(executable_path=driver), options=options)
+
+
+READ_BACK = """
+const view = window.alignExplain;
+const context = view.canvas.getContext("2d");
+function pixel(row, column) {
+  return Array.from(context.getImageData(column * view.scale, row * view.scale, 1, 1).data.slice(0, 3));
+}
+const onPath = new Set(view.path.map(function (c) { return c[0] + "," + c[1]; }));
+const off = [];
+for (let i = 0; i < view.rows && off.length < 200; i += Math.max(1, Math.floor(view.rows / 20))) {
+  for (let j = 0; j < view.columns && off.length < 200; j += Math.max(1, Math.floor(view.columns / 20))) {
+    if (!onPath.has(i + "," + j)) off.push([i, j, pixel(i, j)]);
+  }
+}
+return {rows: view.rows, columns: view.columns, scale: view.scale, width: view.canvas.width,
+        height: view.canvas.height, path: view.path, colour: view.pathColour,
+        pathPixels: view.path.map(function (c) { return pixel(c[0], c[1]); }), off: off};
+"""
+
+
+def check_page(c, driver, page, expected, name):
+    driver.get("file://" + os.path.abspath(page))
+    got = driver.execute_script(READ_BACK)
+    rows = len(expected["first"]) + 1
+    columns = len(expected["second"]) + 1
+    c.check((got["rows"], got["columns"]) == (rows, columns), "%s: table %r" % (name, (got["rows"], got["columns"])))
+    c.check(got["scale"] >= 1 and (got["width"], got["height"]) == (columns * got["scale"], rows * got["scale"]),
+            "%s: canvas %dx%d at %d px a cell" % (name, got["width"], got["height"], got["scale"]))
+    path = [[s["row"], s["column"]] for s in expected["path"]]
+    c.check(got["path"] == path, "%s: the page's path is not the JSON's" % name)
+    c.check(all(p == got["colour"] for p in got["pathPixels"]), "%s: a path cell not in the path's colour" % name)
+    c.check(got["off"] and all(p != got["colour"] for _, _, p in got["off"]),
+            "%s: a cell off the path in the path's colour" % name)
+    return got
+
+
+def main():
+    ap = argparse.ArgumentParser()
+    ap.add_argument("explainer")
+    ap.add_argument("--make-inputs", required=True)
+    ap.add_argument("--out", required=True)
+    args = ap.parse_args()
+    os.makedirs(args.out, exist_ok=True)
+    subprocess.run([sys.executable, args.make_inputs, args.out], check=True)
+    worked = os.path.join(args.out, "worked-example.txt")
+    with open(worked, "wb") as f:
+        f.write(WORKED)
+    c = Checker()
+    with tempfile.TemporaryDirectory() as profile:
+        driver = browser(profile)
+        try:
+            for name in ["worked-example", "largest"]:
+                statement = os.path.join(args.out, name + ".txt")
+                page = os.path.join(args.out, name + ".html")
+                made = subprocess.run([args.explainer, "--json", "--html", page, statement],
+                                      stdout=subprocess.PIPE, timeout=120)
+                c.check(made.returncode == 0, "%s: status %d" % (name, made.returncode))
+                expected = json.loads(made.stdout)
+                got = check_page(c, driver, page, expected, name)
+                driver.save_screenshot(os.path.join(args.out, name + ".png"))
+                if name == "worked-example":
+                    # Zoomed in and out, the canvas follows; the cell under the
+                    # pointer shows its value and move.
+                    for scale in [1, 8, got["scale"]]:
+                        driver.execute_script("window.alignExplain.zoomTo(arguments[0]);", scale)
+                        again = check_page(c, driver, page, expected, "%s at %d px" % (name, scale)) \
+                            if scale == got["scale"] else driver.execute_script(READ_BACK)
+                        c.check((again["width"], again["height"]) == (4 * scale, 5 * scale),
+                                "%s: canvas at %d px a cell: %r" % (name, scale, (again["width"], again["height"])))
+                    info = driver.execute_script("""
+                        const view = window.alignExplain;
+                        const box = view.canvas.getBoundingClientRect();
+                        const at = function (i, j) {
+                          view.canvas.dispatchEvent(new MouseEvent("mousemove", {bubbles: true,
+                            clientX: box.left + (j + 0.5) * view.scale, clientY: box.top + (i + 0.5) * view.scale}));
+                          return document.getElementById("cell").textContent;
+                        };
+                        return [at(4, 2), at(3, 2)];""")
+                    c.check(info[0].startswith("D[4][2] = 50, on the path\nabove: from above, D[3][2] = 47"),
+                            "pointing at D[4][2]: %r" % info[0])
+                    c.check(info[1].startswith("D[3][2] = 47, on the path\ndiagonal: diagonal from D[2][1] = 7") and
+                            "pair cost 40" in info[1], "pointing at D[3][2]: %r" % info[1])
+            # A statement that fails: the page names the failure and draws no table.
+            page = os.path.join(args.out, "x5.html")
+            made = subprocess.run([args.explainer, "--html", page], input=b"x5\n", stdout=subprocess.DEVNULL,
+                                  timeout=60)
+            c.check(made.returncode == 106, "x5: status %d" % made.returncode)
+            driver.get("file://" + os.path.abspath(page))
+            failure = driver.execute_script("""
+                const box = document.querySelector(".failure");
+                return [box ? box.textContent : "", window.alignExplain.canvas === null];""")
+            c.check("run-time error 106, exit status 106" in failure[0] and
+                    "line 1, column 1 (offset 0)" in failure[0] and failure[1], "x5's page: %r" % failure)
+        finally:
+            driver.quit()
+    print("%d failed; screenshots in %s" % (c.failures, args.out))
+    return 1 if c.failures else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

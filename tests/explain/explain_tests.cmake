@@ -1,0 +1,24 @@
+# align-explain: its explanations of a table of statements, the worked
+# example's table by hand, the JSON against its manual page, the README's
+# examples against the build, and its page in
+# headless Chromium (the random statements it shares with align are in the
+# differential test). Selenium comes from Debian's python3-selenium, so the
+# browser test runs on the interpreter that has it.
+add_test(NAME explain_cases
+  COMMAND ${Python3_EXECUTABLE} ${CMAKE_CURRENT_LIST_DIR}/explain_cases.py $<TARGET_FILE:align-explain>
+          --align $<TARGET_FILE:align> --manual ${PROJECT_SOURCE_DIR}/doc/align-explain.1.in
+          --readme ${PROJECT_SOURCE_DIR}/README.md)
+set_tests_properties(explain_cases PROPERTIES TIMEOUT 120)
+
+set(ALIGN_SELENIUM_PYTHON ${Python3_EXECUTABLE})
+foreach(candidate ${Python3_EXECUTABLE} /usr/bin/python3)
+  execute_process(COMMAND ${candidate} -c "import selenium" RESULT_VARIABLE missing OUTPUT_QUIET ERROR_QUIET)
+  if(missing EQUAL 0)
+    set(ALIGN_SELENIUM_PYTHON ${candidate})
+    break()
+  endif()
+endforeach()
+add_test(NAME explain_browser
+  COMMAND ${ALIGN_SELENIUM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/explain_browser.py $<TARGET_FILE:align-explain>
+          --make-inputs ${PROJECT_SOURCE_DIR}/bench/make_inputs.py --out ${CMAKE_CURRENT_BINARY_DIR}/explain-pages)
+set_tests_properties(explain_browser PROPERTIES TIMEOUT 300)

@@ -8,8 +8,11 @@
 //   and leaf 1 (the ID flag test is skipped for the same reason).
 // - Leaf 7 is asked only when leaf 1 reports AVX and OSXSAVE. Such a
 //   processor supports XSAVE, whose state leaf 0xD it must enumerate, so its
-//   maximum leaf is at least 0xD and leaf 7 is valid. Without AVX, AVX2 is
-//   unusable whatever leaf 7 says, so it is not asked.
+//   maximum leaf is at least 0xD and leaf 7 is valid. Without AVX, AVX2 and
+//   AVX-512 are unusable whatever leaf 7 says, so it is not asked.
+// - The wide registers count only where the OS saves them on a switch:
+//   XCR0 shows the XMM and YMM state for AVX2, and also the opmask and both
+//   halves of the ZMM state for AVX-512.
 #include "align_kernels.h"
 
 #if ALIGN_X86_KERNELS
@@ -21,12 +24,14 @@ namespace {
 
 constexpr uint32_t LEAF_FEATURES = 1;
 constexpr uint32_t LEAF_EXTENDED_FEATURES = 7;
-constexpr uint64_t XCR0_SSE_AVX = 6;  // the OS saves XMM and YMM state
+constexpr uint64_t XCR0_SSE_AVX = 0x6;       // XMM and YMM state
+constexpr uint64_t XCR0_AVX512 = 0xE0 | 0x6;  // and the opmask, ZMM_Hi256 and Hi16_ZMM state
 
 struct CpuFeatures {
     bool known;
     bool sse41;
     bool avx2;
+    bool avx512;
 };
 
 CpuFeatures features;
@@ -43,11 +48,14 @@ const CpuFeatures& cpuFeatures() {
         uint32_t eax = 0, ebx = 0, ecx = 0, edx = 0;
         __cpuid(LEAF_FEATURES, eax, ebx, ecx, edx);
         features.sse41 = (ecx & bit_SSE4_1) != 0 && (ecx & bit_SSSE3) != 0;
-        // AVX2 needs the OS to save the wide registers too.
-        if ((ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0 &&
-            (readXcr0() & XCR0_SSE_AVX) == XCR0_SSE_AVX) {
-            __cpuid_count(LEAF_EXTENDED_FEATURES, 0, eax, ebx, ecx, edx);
-            features.avx2 = (ebx & bit_AVX2) != 0;
+        if ((ecx & bit_OSXSAVE) != 0 && (ecx & bit_AVX) != 0) {
+            const uint64_t saved = readXcr0();
+            if ((saved & XCR0_SSE_AVX) == XCR0_SSE_AVX) {
+                __cpuid_count(LEAF_EXTENDED_FEATURES, 0, eax, ebx, ecx, edx);
+                features.avx2 = (ebx & bit_AVX2) != 0;
+                constexpr uint32_t AVX512_NEEDED = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
+                features.avx512 = (ebx & AVX512_NEEDED) == AVX512_NEEDED && (saved & XCR0_AVX512) == XCR0_AVX512;
+            }
         }
         features.known = true;
     }
@@ -58,6 +66,7 @@ const CpuFeatures& cpuFeatures() {
 
 bool hasSse41() { return cpuFeatures().sse41; }
 bool hasAvx2() { return cpuFeatures().avx2; }
+bool hasAvx512() { return cpuFeatures().avx512; }
 
 }  // namespace align
 

@@ -1,23 +1,51 @@
-// The kernel for any processor: the lane row in the compiler's generic
-// vectors, which become SSE2 on x86-64 and NEON on aarch64. The lanes'
-// prefix minimums are independent, so even without vector instructions
-// nothing waits on the cell to its left.
+// The kernel for any processor: the lane rows in the compiler's generic
+// vectors, four 16-byte registers a step, which become SSE2 on x86-64 and
+// NEON on aarch64. The lanes' prefix minimums are independent, so even
+// without vector instructions nothing waits on the cell to its left.
 #include "align_kernels.h"
 #include "align_lane_row.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#elif defined(__ARM_NEON)
+#include <arm_neon.h>
+#endif
+
 namespace align {
 
-bool alwaysAvailable() { return true; }
+namespace {
 
-void rowKernelPortable(AlignRows& rows, int32_t row, const int16_t* profile) {
-    lanes::laneRow<lanes::Lanes8>(rows, row, profile);
-}
+using Lanes8 = int16_t __attribute__((vector_size(16)));
 
-void profilePortable(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,
-                     int32_t rowGap, int16_t* profile, int32_t count) {
+struct PortableIsa {
+    static Lanes8 addSaturated(const Lanes8& a, const Lanes8& b) {
+#if defined(__SSE2__)
+        return reinterpret_cast<Lanes8>(_mm_adds_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+#elif defined(__ARM_NEON)
+        return reinterpret_cast<Lanes8>(vqaddq_s16(reinterpret_cast<int16x8_t>(a), reinterpret_cast<int16x8_t>(b)));
+#else
+        // A sum that wraps below its first term, where the second is
+        // positive, passed the top.
+        const Lanes8 sum = a + b;
+        return (b > 0) & (sum < a) ? Lanes8{} + LANE_TOP : sum;
+#endif
+    }
+};
+
+void profilePortable(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps, int32_t rowGap,
+                     int16_t* profile, int32_t count) {
     for (int32_t e = 0; e < count; ++e) {
         profile[e] = static_cast<int16_t>(pairRow[symbols[e]] - gaps[e] - rowGap);
     }
+}
+
+}  // namespace
+
+bool alwaysAvailable() { return true; }
+
+void interiorPortable(AlignRows& rows, ProfilePolicy policy) {
+    lanes::MemoryProfiles<Lanes8> profiles{rows, profilePortable, policy == ProfilePolicy::cachePerSymbol};
+    lanes::laneRows<Lanes8, MAX_LANES, PortableIsa>(rows, profiles);
 }
 
 }  // namespace align

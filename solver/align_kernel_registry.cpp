@@ -7,12 +7,14 @@ namespace {
 // Best first: selection takes the first entry whose check passes.
 constexpr KernelEntry KERNELS[] = {
 #if ALIGN_X86_KERNELS
-    {KernelKind::avx2, "avx2", hasAvx2, rowKernelAvx2, profileAvx2, ProfilePolicy::cachePerSymbol},
-    {KernelKind::sse41, "sse41", hasSse41, rowKernelSse41, profileSse41,
-     ProfilePolicy::cachePerSymbol},
+    {KernelKind::avx512, "avx512", hasAvx512, MAX_LANES, interiorAvx512, ProfilePolicy::lookupPerStep,
+     MEMORY_POLICIES | policyBit(ProfilePolicy::lookupPerStep)},
+    {KernelKind::avx2, "avx2", hasAvx2, MAX_LANES, interiorAvx2, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+    {KernelKind::sse41, "sse41", hasSse41, MAX_LANES, interiorSse41, ProfilePolicy::cachePerSymbol,
+     MEMORY_POLICIES},
 #endif
-    {KernelKind::portable, "portable", alwaysAvailable, rowKernelPortable, profilePortable,
-     ProfilePolicy::cachePerSymbol},
+    {KernelKind::portable, "portable", alwaysAvailable, MAX_LANES, interiorPortable,
+     ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 };
 
 const KernelEntry* chosen;

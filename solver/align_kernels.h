@@ -1,16 +1,16 @@
-// The row kernels: one registry, best first. The interior takes the first
-// entry whose check passes on this processor, chosen once, when there is an
-// interior to fill; the tests, the fuzz target and the benchmark run every
-// entry the processor can run.
+// The interior kernels: one registry, best first. The interior takes the
+// first entry whose check passes on this processor, chosen once, when there
+// is an interior to fill; the tests, the fuzz target and the benchmark run
+// every entry the processor can run.
 //
-// To add a kernel: write its row kernel and profile builder in a file of its
+// To add a kernel: write its interior and profile builder in a file of its
 // own (named for its processor when it needs one, its body guarded by that
-// processor's macro); a row kernel for another instruction set can be the
-// shared lane row, lanes::laneRow<Lanes8 or Lanes16> (align_lane_row.h),
-// under that set's target attribute. Give it a KernelKind, declare it and
-// its check below, add the file to the solver's sources and one row to
-// KERNELS in align_kernel_registry.cpp, in its place by speed. Every user of
-// the registry picks it up from there.
+// processor's macro); an interior for another instruction set can be the
+// shared lane rows, lanes::laneRows (align_lane_row.h), under that set's
+// target attribute. Give it a KernelKind, declare it and its check below,
+// add the file to the solver's sources and one row to KERNELS in
+// align_kernel_registry.cpp, in its place by speed. Every user of the
+// registry picks it up from there.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -23,27 +23,30 @@
 
 namespace align {
 
-enum class KernelKind : uint8_t { avx2, sse41, portable };
+enum class KernelKind : uint8_t { avx512, avx2, sse41, portable };
 
-// How the interior gets the pair profile of a row's symbol. On the largest
-// problem caching costs 23 more page faults and saves 0.63 M instructions
-// of rebuilding with the AVX2 builder (in wall time the two came out within
-// 3 % of each other); building all the first string's profiles before the
-// rows touches the same pages for no fewer instructions. Rebuilding stays
-// for a kernel whose pages would cost more than its rebuilding; the tests
-// run every kernel under both.
+// How a kernel gets the pair profile of a row's symbol: each kernel's
+// registry entry names the one it runs and why; the tests run every kernel
+// under every policy it has.
 enum class ProfilePolicy : uint8_t {
     cachePerSymbol,  // one profile per symbol, built when first needed
     rebuildPerRow,   // one profile, rebuilt when the row's symbol changes
+    lookupPerStep,   // each step looks its profile up in the row's cost table
 };
+constexpr uint8_t policyBit(ProfilePolicy policy) { return static_cast<uint8_t>(1U << static_cast<uint8_t>(policy)); }
+constexpr uint8_t MEMORY_POLICIES = policyBit(ProfilePolicy::cachePerSymbol) | policyBit(ProfilePolicy::rebuildPerRow);
+
+// Fills rows 2..n1 from row 1 as fillInterior striped it.
+using InteriorKernel = void (*)(AlignRows& rows, ProfilePolicy policy);
 
 struct KernelEntry {
     KernelKind kind;
     const char* name;
     bool (*available)();  // whether this processor runs it
-    RowKernel row;
-    ProfileBuilder profile;
+    int32_t lanes;        // how many lanes its rows are striped over
+    InteriorKernel interior;
     ProfilePolicy policy;
+    uint8_t policies;  // policyBit of each policy the kernel has
 };
 
 std::span<const KernelEntry> kernelRegistry();
@@ -53,19 +56,15 @@ void forceKernel(const KernelEntry& kernel);
 void resetKernelChoice();  // the next use chooses again
 
 bool alwaysAvailable();
-void rowKernelPortable(AlignRows& rows, int32_t row, const int16_t* profile);
-void profilePortable(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,
-                     int32_t rowGap, int16_t* profile, int32_t count);
+void interiorPortable(AlignRows& rows, ProfilePolicy policy);
 
 #if ALIGN_X86_KERNELS
 bool hasSse41();
 bool hasAvx2();
-void rowKernelSse41(AlignRows& rows, int32_t row, const int16_t* profile);
-void profileSse41(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,
-                  int32_t rowGap, int16_t* profile, int32_t count);
-void rowKernelAvx2(AlignRows& rows, int32_t row, const int16_t* profile);
-void profileAvx2(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,
-                 int32_t rowGap, int16_t* profile, int32_t count);
+bool hasAvx512();
+void interiorSse41(AlignRows& rows, ProfilePolicy policy);
+void interiorAvx2(AlignRows& rows, ProfilePolicy policy);
+void interiorAvx512(AlignRows& rows, ProfilePolicy policy);
 #endif
 
 }  // namespace align

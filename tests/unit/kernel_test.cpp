@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "full_table.h"
 #include "solver/align_kernels.h"
+#include "solver/align_lane_row.h"
 
 namespace align {
 namespace {
@@ -64,7 +66,9 @@ int expectEveryKernelAgrees(const std::string& what) {
     const int32_t expected = oracle::table[n1][n2];
     for (const KernelEntry& kernel : kernelRegistry()) {
         if (!kernel.available()) continue;
-        for (ProfilePolicy policy : {ProfilePolicy::cachePerSymbol, ProfilePolicy::rebuildPerRow}) {
+        for (ProfilePolicy policy :
+             {ProfilePolicy::cachePerSymbol, ProfilePolicy::rebuildPerRow, ProfilePolicy::lookupPerStep}) {
+            if ((kernel.policies & policyBit(policy)) == 0) continue;
             KernelEntry variant = kernel;
             variant.policy = policy;
             forceKernel(variant);
@@ -111,9 +115,9 @@ struct OffsetForm {
     }
     int32_t at(int32_t i, int32_t j) const { return oracle::table[i][j] - gapPrefix[j] - rowOffset[i]; }
 
-    // The widest span of one row within one lane's columns.
-    int32_t laneSpread() const {
-        const int32_t steps = (n2 - 1 + LANES - 1) / LANES;
+    // The widest span of one row within one lane's columns, with `lanes` lanes.
+    int32_t laneSpread(int32_t lanes) const {
+        const int32_t steps = (n2 - 1 + lanes - 1) / lanes;
         int32_t widest = 0;
         for (int32_t i = 1; i <= n1; ++i) {
             for (int32_t start = 2; start <= n2; start += steps) {
@@ -126,6 +130,19 @@ struct OffsetForm {
             }
         }
         return widest;
+    }
+
+    // The deepest fall of an interior row from one lane's last column to
+    // the next lane's: what a lane's first diagonal and carry hold.
+    int32_t neighbourFall(int32_t lanes) const {
+        const int32_t steps = (n2 - 1 + lanes - 1) / lanes;
+        int32_t deepest = 0;
+        for (int32_t i = 2; i <= n1; ++i) {
+            for (int32_t last = 1 + steps; last + steps <= n2; last += steps) {
+                deepest = std::max(deepest, at(i, last) - at(i, last + steps));
+            }
+        }
+        return deepest;
     }
 
     // The deepest descent from one row to the next.
@@ -163,14 +180,25 @@ void lateDrops(int32_t top) {
     }
 }
 
+// The kernels' lane lengths, each once.
+std::vector<int32_t> laneCounts() {
+    std::vector<int32_t> counts;
+    for (const KernelEntry& kernel : kernelRegistry()) {
+        if (std::find(counts.begin(), counts.end(), kernel.lanes) == counts.end()) counts.push_back(kernel.lanes);
+    }
+    return counts;
+}
+
 TEST(RowKernels, LaneLimits) {
     const struct {
         const char* name;
         void (*make)();
-        // What the case must reach to test the lanes: the span of a row
-        // within a lane (the proven bound is 510 * 63), the descent from a
-        // row to the next (5460).
-        int32_t leastSpread;
+        // What the case must reach to test the lanes, per column of a lane
+        // w columns long: the span of a row within a lane (the proven bound
+        // is 2 * 255 (w - 1)) and the fall from a lane's last column to the
+        // next's (2 * 255 w); and the descent from a row to the next
+        // (ROW_DESCENT).
+        int32_t leastSpreadPerColumn;
         int32_t leastDescent;
     } cases[] = {
         {"gaps 255, pairs 0 on the diagonal and 255 off it",
@@ -182,7 +210,7 @@ TEST(RowKernels, LaneLimits) {
              fillString(firstString, n1, SYMBOL_COUNT, 0);
              fillString(secondString, n2, SYMBOL_COUNT, 0);
          },
-         510 * 63, 510},
+         510, 510},
         {"gaps 255, pairs 0 and 255 in a checkerboard, strings shifted",
          [] {
              longestStrings();
@@ -193,7 +221,7 @@ TEST(RowKernels, LaneLimits) {
              fillString(firstString, n1, SYMBOL_COUNT, 0);
              fillString(secondString, n2, 7, 3);
          },
-         510 * 63, 510},
+         510, 510},
         {"every cost 255", [] {
              longestStrings();
              for (auto& g : costModel.gapCost) g = 255;
@@ -201,7 +229,7 @@ TEST(RowKernels, LaneLimits) {
              fillString(firstString, n1, SYMBOL_COUNT, 0);
              fillString(secondString, n2, SYMBOL_COUNT, 0);
          },
-         255 * 63, 255},
+         255, 255},
         {"first row's best falls from 99 to 0 late", [] { lateDrops(99); }, 0, 2000},
         {"first row's best falls from 46 to 0 late", [] { lateDrops(46); }, 0, 2500},
     };
@@ -209,16 +237,23 @@ TEST(RowKernels, LaneLimits) {
         c.make();
         oracle::solveFullTable();
         const OffsetForm form;
-        const int32_t spread = form.laneSpread();
         const int32_t descent = form.rowDescent();
-        // The bounds the lanes are proven to hold, and what the case reaches.
-        EXPECT_LE(spread, 510 * (MAX_STEPS - 1)) << c.name;
-        EXPECT_LE(descent, 5460) << c.name;
-        EXPECT_GE(spread, c.leastSpread) << c.name;
+        EXPECT_LE(descent, lanes::ROW_DESCENT) << c.name;
         EXPECT_GE(descent, c.leastDescent) << c.name;
+        for (int32_t lanes : laneCounts()) {
+            // The bounds the lanes are proven to hold, and what the case reaches.
+            const int32_t w = lanes::laneLength(lanes);
+            const int32_t spread = form.laneSpread(lanes);
+            const int32_t fall = form.neighbourFall(lanes);
+            EXPECT_LE(spread, lanes::laneSpan(w)) << c.name << " lanes " << lanes;
+            EXPECT_GE(spread, c.leastSpreadPerColumn * (w - 1)) << c.name << " lanes " << lanes;
+            EXPECT_LE(fall, lanes::highestCarry(w) + lanes::LANE_BASE_OFFSET) << c.name << " lanes " << lanes;
+            EXPECT_GE(fall, c.leastSpreadPerColumn * w) << c.name << " lanes " << lanes;
+        }
         EXPECT_GT(expectEveryKernelAgrees(c.name), 0);
     }
 }
+
 TEST(RowKernels, LargestValues) {
     // Every cost 255 except pairs, which are 0 or 255: sums near 255 * 2046.
     for (const KernelEntry& kernel : kernelRegistry()) {

@@ -45,7 +45,7 @@ bool alwaysAvailable() { return true; }
 
 void interiorPortable(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes8> profiles{rows, profilePortable, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes8, MAX_LANES, PortableIsa>(rows, profiles);
+    lanes::laneRows<Lanes8, 2, PORTABLE_LANES / 16, PortableIsa>(rows, profiles);
 }
 
 }  // namespace align

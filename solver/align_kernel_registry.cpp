@@ -7,13 +7,13 @@ namespace {
 // Best first: selection takes the first entry whose check passes.
 constexpr KernelEntry KERNELS[] = {
 #if ALIGN_X86_KERNELS
-    {KernelKind::avx512, "avx512", hasAvx512, MAX_LANES, interiorAvx512, ProfilePolicy::lookupPerStep,
+    {KernelKind::avx512, "avx512", hasAvx512, AVX512_LANES, interiorAvx512, ProfilePolicy::lookupPerStep,
      MEMORY_POLICIES | policyBit(ProfilePolicy::lookupPerStep)},
-    {KernelKind::avx2, "avx2", hasAvx2, MAX_LANES, interiorAvx2, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
-    {KernelKind::sse41, "sse41", hasSse41, MAX_LANES, interiorSse41, ProfilePolicy::cachePerSymbol,
+    {KernelKind::avx2, "avx2", hasAvx2, AVX2_LANES, interiorAvx2, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+    {KernelKind::sse41, "sse41", hasSse41, SSE41_LANES, interiorSse41, ProfilePolicy::cachePerSymbol,
      MEMORY_POLICIES},
 #endif
-    {KernelKind::portable, "portable", alwaysAvailable, MAX_LANES, interiorPortable,
+    {KernelKind::portable, "portable", alwaysAvailable, PORTABLE_LANES, interiorPortable,
      ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 };
 

@@ -55,6 +55,13 @@ const KernelEntry& selectedKernel();
 void forceKernel(const KernelEntry& kernel);
 void resetKernelChoice();  // the next use chooses again
 
+// Each kernel's lanes: its registers' lanes times the registers of a group
+// (a step) times the groups, chosen for speed (the README has the figures).
+constexpr int32_t PORTABLE_LANES = 32;
+constexpr int32_t SSE41_LANES = 32;
+constexpr int32_t AVX2_LANES = 32;
+constexpr int32_t AVX512_LANES = 64;
+
 bool alwaysAvailable();
 void interiorPortable(AlignRows& rows, ProfilePolicy policy);
 

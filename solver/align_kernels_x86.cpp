@@ -139,22 +139,22 @@ struct Avx512Lookup {
 
 __attribute__((target("sse4.1"))) void interiorSse41(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes8> profiles{rows, profileSse41, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes8, MAX_LANES, Sse41Isa>(rows, profiles);
+    lanes::laneRows<Lanes8, 2, SSE41_LANES / 16, Sse41Isa>(rows, profiles);
 }
 
 __attribute__((target("avx2"))) void interiorAvx2(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes16> profiles{rows, profileAvx2, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes16, MAX_LANES, Avx2Isa>(rows, profiles);
+    lanes::laneRows<Lanes16, 1, AVX2_LANES / 16, Avx2Isa>(rows, profiles);
 }
 
 ALIGN_AVX512 void interiorAvx512(AlignRows& rows, ProfilePolicy policy) {
     if (policy == ProfilePolicy::lookupPerStep) {
         Avx512Lookup profiles{rows.columnSymbol};
-        lanes::laneRows<Lanes32, MAX_LANES, Avx512Isa>(rows, profiles);
+        lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
         return;
     }
     lanes::MemoryProfiles<Lanes32> profiles{rows, profileAvx512, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes32, MAX_LANES, Avx512Isa>(rows, profiles);
+    lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
 }
 
 }  // namespace align

@@ -126,47 +126,53 @@ ALIGN_LANES_INLINE V splat(int32_t value) {
 // The loops over a row's registers, unrolled so that each register stays one.
 #define ALIGN_EACH_PART _Pragma("GCC unroll 8")
 
-// Lane g of the row's lanes, held in `parts` registers of W lanes, takes
-// lane g - H's value; the first H lanes take `fill`'s.
+// Lane g of a group of lanes, held in `parts` registers of W lanes, takes
+// lane g - H's value; the first H lanes take them from `before`, the
+// register in front of the group (for H >= W a fill).
 template <int32_t W, int32_t H, typename V, size_t... K>
 ALIGN_LANES_INLINE V shiftedPart(const V& before, const V& part, std::index_sequence<K...>) {
     return __builtin_shufflevector(before, part, (static_cast<int>(K) + W - H)...);
 }
 
-template <int32_t H, typename V, int32_t PARTS>
-ALIGN_LANES_INLINE void shiftUp(const V (&in)[PARTS], const V& fill, V (&out)[PARTS]) {
+template <int32_t H, int32_t PARTS, typename V>
+ALIGN_LANES_INLINE void shiftUp(const V* in, const V& before, V* out) {
     constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
     if constexpr (H % W == 0) {
         ALIGN_EACH_PART
-        for (int32_t p = PARTS - 1; p >= 0; --p) out[p] = p >= H / W ? in[p - H / W] : fill;
+        for (int32_t p = PARTS - 1; p >= 0; --p) out[p] = p >= H / W ? in[p - H / W] : before;
     } else {
         static_assert(H < W);
         ALIGN_EACH_PART
         for (int32_t p = PARTS - 1; p >= 0; --p) {
-            out[p] = shiftedPart<W, H>(p == 0 ? fill : in[p - 1], in[p], std::make_index_sequence<W>());
+            out[p] = shiftedPart<W, H>(p == 0 ? before : in[p - 1], in[p], std::make_index_sequence<W>());
         }
     }
 }
 
-// The carries of a row from its lanes' own minimums in their last column:
-// carry[k] = min(carry[k-1], last[k-1]) + spread[k], carry[0] = first.
-template <typename Isa, int32_t H, typename V, int32_t PARTS>
-ALIGN_LANES_INLINE void prefixCarries(V (&carry)[PARTS], V (&spread)[PARTS]) {
-    constexpr int32_t LANES = PARTS * int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
-    if constexpr (H < LANES) {
+// Every lane the last lane of `v`.
+template <typename V, size_t... K>
+ALIGN_LANES_INLINE V broadcastLast(const V& v, std::index_sequence<K...>) {
+    return __builtin_shufflevector(v, v, (static_cast<int>(K) * 0 + static_cast<int>(sizeof...(K)) - 1)...);
+}
+
+// The carries of a group of lanes from their candidates: each lane's
+// least of itself and the lanes before in the group, each moved by the
+// spread between their bases (`sums`, which end as each lane's spread from
+// the lane in front of the group).
+template <typename Isa, int32_t H, int32_t PARTS, typename V>
+ALIGN_LANES_INLINE void groupCarries(V* carry, V* sums) {
+    constexpr int32_t GROUP_LANES = PARTS * int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+    if constexpr (H < GROUP_LANES) {
         V moved[PARTS];
-        shiftUp<H>(carry, splat<V>(LANE_TOP), moved);
+        shiftUp<H, PARTS>(carry, splat<V>(LANE_TOP), moved);
+        V sumsMoved[PARTS];
+        shiftUp<H, PARTS>(sums, V{}, sumsMoved);
         ALIGN_EACH_PART
-        for (int32_t p = 0; p < PARTS; ++p) moved[p] = least(carry[p], Isa::addSaturated(moved[p], spread[p]));
-        if constexpr (2 * H < LANES) {
-            V spreadMoved[PARTS];
-            shiftUp<H>(spread, V{}, spreadMoved);
-            ALIGN_EACH_PART
-            for (int32_t p = 0; p < PARTS; ++p) spread[p] = Isa::addSaturated(spread[p], spreadMoved[p]);
+        for (int32_t p = 0; p < PARTS; ++p) {
+            carry[p] = least(carry[p], Isa::addSaturated(moved[p], sums[p]));
+            sums[p] = Isa::addSaturated(sums[p], sumsMoved[p]);
         }
-        ALIGN_EACH_PART
-        for (int32_t p = 0; p < PARTS; ++p) carry[p] = moved[p];
-        prefixCarries<Isa, 2 * H>(carry, spread);
+        groupCarries<Isa, 2 * H, PARTS>(carry, sums);
     }
 }
 
@@ -205,12 +211,17 @@ struct MemoryProfiles {
 // every lane, for each step t:
 //   up = min(prevLocal[t], prevCarry) - shift   (the previous row, re-based)
 //   local = min(local, diag + profile[t], up); curLocal[t] = local; diag = up
-// then the carries of the new row. `Isa` gives the saturating addition.
-template <typename V, int32_t LANES, typename Isa, typename Profiles>
+// then the carries of the new row. The lanes run in GROUPS groups of
+// GROUP_PARTS registers, one group's steps after the other's, and each
+// group's carries follow its steps: so they are worked out while the next
+// group runs, and the next row's first group waits only for its own.
+// `Isa` gives the saturating addition.
+template <typename V, int32_t GROUP_PARTS, int32_t GROUPS, typename Isa, typename Profiles>
 ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
     constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
-    constexpr int32_t PARTS = LANES / W;
-    static_assert(PARTS * W == LANES && LANES <= MAX_LANES && lanesFit(LANES));
+    constexpr int32_t PARTS = GROUP_PARTS * GROUPS;
+    constexpr int32_t LANES = PARTS * W;
+    static_assert(LANES <= MAX_LANES && lanesFit(LANES));
     const int32_t end = rows.steps * LANES;
     V carry[PARTS];
     V shift[PARTS];
@@ -228,18 +239,6 @@ ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
     int32_t offset = 0;
     const int32_t firstGap = rows.gapPrefix[1];
     for (int32_t i = 2; i <= n1; ++i) {
-        if (i > 2) {
-            // New bases: the previous row's true value in each lane's last
-            // column, and their spread from lane to lane.
-            ALIGN_EACH_PART
-            for (int32_t p = 0; p < PARTS; ++p) {
-                const V last = least(local[p], carry[p]);
-                shift[p] = last + splat<V>(LANE_BASE_OFFSET);
-                spread[p] = carry[p] - last;
-            }
-            spread[0][0] = 0;
-            base0 += shift[0][0];
-        }
         const uint8_t a = firstString[i - 1];
         profiles.startRow(symbolIndex(a));
         offset += gapCost(a);
@@ -247,42 +246,81 @@ ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
         const int16_t* prevLocal = rows.local[(i - 1) & 1];
         int16_t* curLocal = rows.local[i & 1];
 
-        // Each lane's first diagonal is the previous row's value in the last
-        // column of the lane before, lane 0's the previous row's first column.
-        V diag[PARTS];
-        ALIGN_EACH_PART
-        for (int32_t p = 0; p < PARTS; ++p) {
-            diag[p] = spread[p] - splat<V>(LANE_BASE_OFFSET);
-            local[p] = splat<V>(LANE_TOP);
-        }
-        const int32_t firstDiag = prevFirst - base0;
-        diag[0][0] = static_cast<int16_t>(firstDiag < DIAG_LIMIT ? firstDiag : DIAG_LIMIT);
-        for (int32_t e = 0; e < end; e += LANES) {
-            ALIGN_EACH_PART
-            for (int32_t p = 0; p < PARTS; ++p) {
-                const int32_t at = e + p * W;
-                const V up = least(load<V>(prevLocal + at), carry[p]) - shift[p];
-                local[p] = least(local[p], least(diag[p] + profiles.at(at), up));
-                store(curLocal + at, local[p]);
-                diag[p] = up;
+        const auto group = [&]<int32_t G>(std::integral_constant<int32_t, G>) __attribute__((always_inline)) {
+            constexpr int32_t FIRST = G * GROUP_PARTS;
+            if (i > 2) {
+                // New bases: the previous row's true value in each lane's
+                // last column, and their spread from lane to lane.
+                ALIGN_EACH_PART
+                for (int32_t p = FIRST; p < FIRST + GROUP_PARTS; ++p) {
+                    const V last = least(local[p], carry[p]);
+                    shift[p] = last + splat<V>(LANE_BASE_OFFSET);
+                    spread[p] = carry[p] - last;
+                }
+                if constexpr (G == 0) {
+                    spread[0][0] = 0;
+                    base0 += shift[0][0];
+                }
             }
-        }
+            // Each lane's first diagonal is the previous row's value in the
+            // last column of the lane before, lane 0's the previous row's
+            // first column.
+            V diag[GROUP_PARTS];
+            ALIGN_EACH_PART
+            for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+                diag[p] = spread[FIRST + p] - splat<V>(LANE_BASE_OFFSET);
+                local[FIRST + p] = splat<V>(LANE_TOP);
+            }
+            if constexpr (G == 0) {
+                const int32_t firstDiag = prevFirst - base0;
+                diag[0][0] = static_cast<int16_t>(firstDiag < DIAG_LIMIT ? firstDiag : DIAG_LIMIT);
+            }
+            // Unrolled, so that each `up` becomes the next diagonal without a copy.
+            _Pragma("GCC unroll 4")
+            for (int32_t e = 0; e < end; e += LANES) {
+                ALIGN_EACH_PART
+                for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+                    const int32_t at = e + (FIRST + p) * W;
+                    const V up = least(load<V>(prevLocal + at), carry[FIRST + p]) - shift[FIRST + p];
+                    local[FIRST + p] = least(local[FIRST + p], least(diag[p] + profiles.at(at), up));
+                    store(curLocal + at, local[FIRST + p]);
+                    diag[p] = up;
+                }
+            }
 
-        const int32_t firstCarry = rowFirst - base0;
-        V lastParts[PARTS];
-        shiftUp<1>(local, splat<V>(firstCarry < LANE_TOP ? firstCarry : LANE_TOP), lastParts);
-        V sums[PARTS];
-        ALIGN_EACH_PART
-        for (int32_t p = 0; p < PARTS; ++p) {
-            carry[p] = Isa::addSaturated(lastParts[p], spread[p]);
-            sums[p] = spread[p];
-        }
-        prefixCarries<Isa, 1>(carry, sums);
+            // The group's carries: from the lane in front of each lane, its
+            // own minimum in its last column (lane 0: the row's first
+            // column), moved to the lane's base, then the prefix.
+            V candidates[GROUP_PARTS];
+            if constexpr (G == 0) {
+                const int32_t firstCarry = rowFirst - base0;
+                shiftUp<1, GROUP_PARTS>(local, splat<V>(firstCarry < LANE_TOP ? firstCarry : LANE_TOP), candidates);
+            } else {
+                shiftUp<1, GROUP_PARTS>(local + FIRST, local[FIRST - 1], candidates);
+            }
+            V sums[GROUP_PARTS];
+            ALIGN_EACH_PART
+            for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+                carry[FIRST + p] = Isa::addSaturated(candidates[p], spread[FIRST + p]);
+                sums[p] = spread[FIRST + p];
+            }
+            groupCarries<Isa, 1, GROUP_PARTS>(carry + FIRST, sums);
+            if constexpr (G > 0) {
+                // And from the lanes in front of the group.
+                const V front = broadcastLast(carry[FIRST - 1], std::make_index_sequence<W>());
+                ALIGN_EACH_PART
+                for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+                    carry[FIRST + p] = least(carry[FIRST + p], Isa::addSaturated(front, sums[p]));
+                }
+            }
+        };
+        [&]<int32_t... G>(std::integer_sequence<int32_t, G...>) __attribute__((always_inline)) {
+            (group(std::integral_constant<int32_t, G>()), ...);
+        }(std::make_integer_sequence<int32_t, GROUPS>());
         prevFirst = rowFirst;
     }
 
     ALIGN_EACH_PART
-
     for (int32_t p = 0; p < PARTS; ++p) store(rows.carry[n1 & 1] + p * W, carry[p]);
     alignas(64) int16_t spreads[LANES];
     ALIGN_EACH_PART

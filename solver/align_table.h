@@ -32,7 +32,7 @@
 namespace align {
 
 constexpr int32_t TABLE_SIZE = STRING_CAPACITY + 1;
-constexpr int32_t MAX_LANES = 32;
+constexpr int32_t MAX_LANES = 64;
 constexpr int16_t LANE_TOP = INT16_MAX;  // above every lane value that can count
 // The striped columns of the longest second string, for any kernel's lanes.
 constexpr int32_t MAX_STRIPED = MAX_STRING_LENGTH - 1 + MAX_LANES - 1;

@@ -31,7 +31,7 @@ void makeLargestProblem() {
 int64_t cells() { return int64_t{n1} * n2; }
 
 void fastPasses(benchmark::State& state, KernelEntry kernel) {
-    if (!kernel.available()) {
+    if (!kernelAvailable(kernel)) {
         state.SkipWithError("kernel not available on this processor");
         return;
     }

@@ -74,7 +74,7 @@ void checkAnswer(const std::string& out) {
     const int32_t expected = oracle::solveFullTable();
     if (value != uint64_t(expected)) fail("answer differs from the full table", out);
     for (const KernelEntry& kernel : kernelRegistry()) {
-        if (!kernel.available()) continue;
+        if (!kernelAvailable(kernel)) continue;
         forceKernel(kernel);
         fillBorder();
         fillInterior();

@@ -63,7 +63,7 @@ void fillInterior() {
     const KernelEntry& kernel = selectedKernel();
     layOutStripes(rows, kernel.lanes);
     stripeFirstRow(rows);
-    kernel.interior(rows, kernel.policy);
+    runKernel(kernel, rows);
 }
 
 int32_t lastRowCell(int32_t j) {

@@ -41,8 +41,6 @@ void profilePortable(const uint8_t* pairRow, const uint8_t* symbols, const int16
 
 }  // namespace
 
-bool alwaysAvailable() { return true; }
-
 void interiorPortable(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes8> profiles{rows, profilePortable, policy == ProfilePolicy::cachePerSymbol};
     lanes::laneRows<Lanes8, 2, PORTABLE_LANES / 16, PortableIsa>(rows, profiles);

@@ -8,9 +8,13 @@
 // processor's macro); an interior for another instruction set can be the
 // shared lane rows, lanes::laneRows (align_lane_row.h), under that set's
 // target attribute. Give it a KernelKind, declare it and its check below,
-// add the file to the solver's sources and one row to KERNELS in
-// align_kernel_registry.cpp, in its place by speed. Every user of the
-// registry picks it up from there.
+// add the file to the solver's sources, one row to KERNELS in
+// align_kernel_registry.cpp, in its place by speed, and its case to the two
+// switches there (the compiler names a kind a switch lacks). Every user of
+// the registry picks it up from there.
+//
+// The entries hold no addresses, so that the table needs no relocation at
+// start-up: a kernel's check and interior are reached through its kind.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -36,20 +40,20 @@ enum class ProfilePolicy : uint8_t {
 constexpr uint8_t policyBit(ProfilePolicy policy) { return static_cast<uint8_t>(1U << static_cast<uint8_t>(policy)); }
 constexpr uint8_t MEMORY_POLICIES = policyBit(ProfilePolicy::cachePerSymbol) | policyBit(ProfilePolicy::rebuildPerRow);
 
-// Fills rows 2..n1 from row 1 as fillInterior striped it.
-using InteriorKernel = void (*)(AlignRows& rows, ProfilePolicy policy);
+constexpr int32_t KERNEL_NAME_SIZE = 12;
 
 struct KernelEntry {
     KernelKind kind;
-    const char* name;
-    bool (*available)();  // whether this processor runs it
-    int32_t lanes;        // how many lanes its rows are striped over
-    InteriorKernel interior;
+    char name[KERNEL_NAME_SIZE];
+    int32_t lanes;  // how many lanes its rows are striped over
     ProfilePolicy policy;
     uint8_t policies;  // policyBit of each policy the kernel has
 };
 
 std::span<const KernelEntry> kernelRegistry();
+bool kernelAvailable(const KernelEntry& kernel);  // whether this processor runs it
+// Fills rows 2..n1 from row 1 as fillInterior striped it, under the entry's policy.
+void runKernel(const KernelEntry& kernel, AlignRows& rows);
 // The first available entry, chosen on the first call; tests may force one.
 const KernelEntry& selectedKernel();
 void forceKernel(const KernelEntry& kernel);
@@ -62,7 +66,6 @@ constexpr int32_t SSE41_LANES = 32;
 constexpr int32_t AVX2_LANES = 32;
 constexpr int32_t AVX512_LANES = 64;
 
-bool alwaysAvailable();
 void interiorPortable(AlignRows& rows, ProfilePolicy policy);
 
 #if ALIGN_X86_KERNELS

@@ -38,7 +38,12 @@ constexpr int16_t LANE_TOP = INT16_MAX;  // above every lane value that can coun
 constexpr int32_t MAX_STRIPED = MAX_STRING_LENGTH - 1 + MAX_LANES - 1;
 constexpr int32_t ROW_BLOCK_BYTES = 3 * TABLE_SIZE * 4 + (2 + 1 + 1 + SYMBOL_COUNT) * MAX_STRIPED * 2 + 16 * 64;
 
-struct AlignRows {
+// Page-aligned and a whole number of pages, so that the small statics,
+// which the bare program's link lays out after the large buffers, start on
+// a page of their own.
+constexpr size_t PAGE_BYTES = 4096;
+
+struct alignas(PAGE_BYTES) AlignRows {
     // fillBorder
     int32_t* column;      // D[i][1], i = 0..n1
     int32_t* gapPrefix;   // G[j], j = 0..n2

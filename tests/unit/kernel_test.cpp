@@ -65,7 +65,7 @@ int expectEveryKernelAgrees(const std::string& what) {
     int runs = 0;
     const int32_t expected = oracle::table[n1][n2];
     for (const KernelEntry& kernel : kernelRegistry()) {
-        if (!kernel.available()) continue;
+        if (!kernelAvailable(kernel)) continue;
         for (ProfilePolicy policy :
              {ProfilePolicy::cachePerSymbol, ProfilePolicy::rebuildPerRow, ProfilePolicy::lookupPerStep}) {
             if ((kernel.policies & policyBit(policy)) == 0) continue;
@@ -257,7 +257,7 @@ TEST(RowKernels, LaneLimits) {
 TEST(RowKernels, LargestValues) {
     // Every cost 255 except pairs, which are 0 or 255: sums near 255 * 2046.
     for (const KernelEntry& kernel : kernelRegistry()) {
-        if (!kernel.available()) continue;
+        if (!kernelAvailable(kernel)) continue;
         setDefaultCosts();
         for (auto& g : costModel.gapCost) g = 255;
         for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;

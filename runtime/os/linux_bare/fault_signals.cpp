@@ -23,7 +23,9 @@ constexpr int FAULT_SIGNALS[] = {SIG_SEGV, SIG_BUS, SIG_ILL, SIG_FPE};
 constexpr uint64_t HANDLER_FLAGS = SA_SIGINFO_FLAG | SA_ONSTACK_FLAG | SA_RESTORER_FLAG | SA_NODEFER_FLAG;
 
 FaultFilter installedFilter;
-alignas(16) uint8_t alternateStack[64 * 1024];
+// Page-aligned, as the other large buffers, so that the small statics lie
+// together after them (the bare program's link lays them out by alignment).
+alignas(PAGE_BYTES) uint8_t alternateStack[64 * 1024];
 
 
 void setHandler(int sig, uintptr_t handler) {

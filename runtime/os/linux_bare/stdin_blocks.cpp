@@ -12,7 +12,7 @@ using namespace linux_kernel;
 constexpr int32_t FILE_BLOCK_SIZE = 64 * 1024;
 
 bool inBlocks;
-alignas(64) uint8_t block[FILE_BLOCK_SIZE];
+alignas(PAGE_BYTES) uint8_t block[FILE_BLOCK_SIZE];  // page-aligned, as fault_signals.cpp says
 int32_t blockPos;  // the next byte to give: the caller's place in the file
 int32_t blockEnd;  // bytes read from the file into the block
 // The file offset of the caller's place, moved by one store as the caller

@@ -60,7 +60,7 @@ void stripeFirstRow(AlignRows& rows) {
 void fillInterior() {
     if (n1 < 2 || n2 < 2) return;
     AlignRows& rows = alignRows;
-    const KernelEntry& kernel = selectedKernel();
+    const KernelEntry& kernel = kernelFor(int64_t{n1 - 1} * (n2 - 1));
     layOutStripes(rows, kernel.lanes);
     stripeFirstRow(rows);
     runKernel(kernel, rows);

@@ -17,7 +17,7 @@ namespace {
 
 using Lanes8 = int16_t __attribute__((vector_size(16)));
 
-struct PortableIsa {
+struct PortableIsa : lanes::LaneShifts<Lanes8> {
     static Lanes8 addSaturated(const Lanes8& a, const Lanes8& b) {
 #if defined(__SSE2__)
         return reinterpret_cast<Lanes8>(_mm_adds_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
@@ -28,6 +28,21 @@ struct PortableIsa {
         // positive, passed the top.
         const Lanes8 sum = a + b;
         return (b > 0) & (sum < a) ? Lanes8{} + LANE_TOP : sum;
+#endif
+    }
+    // SSE2 has no word shuffle of two registers, which GCC then builds lane
+    // by lane: two byte shifts and an or instead. NEON's ext is one.
+    template <int32_t H>
+    static Lanes8 alignLanes(const Lanes8& before, const Lanes8& part) {
+#if defined(__SSE2__)
+        constexpr int BYTES = 2 * H;
+        return reinterpret_cast<Lanes8>(_mm_or_si128(_mm_srli_si128(reinterpret_cast<__m128i>(before), 16 - BYTES),
+                                                     _mm_slli_si128(reinterpret_cast<__m128i>(part), BYTES)));
+#elif defined(__ARM_NEON)
+        return reinterpret_cast<Lanes8>(
+            vextq_s16(reinterpret_cast<int16x8_t>(before), reinterpret_cast<int16x8_t>(part), 8 - H));
+#else
+        return lanes::LaneShifts<Lanes8>::alignLanes<H>(before, part);
 #endif
     }
 };

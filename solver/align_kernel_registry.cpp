@@ -1,5 +1,9 @@
 #include "align_kernels.h"
 
+#include <iterator>
+
+#include "runtime/processor.h"
+
 namespace align {
 
 namespace {
@@ -15,6 +19,13 @@ constexpr KernelEntry KERNELS[] = {
     {KernelKind::portable, "portable", PORTABLE_LANES, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 };
 
+static_assert(KERNELS[std::size(KERNELS) - 1].kind == KernelKind::portable, "the last entry runs anywhere");
+
+// Below this many cells the portable kernel fills the interior in less time
+// than a faster one and the processor queries it needs (two CPUID, 3 us
+// each under a hypervisor); see the README's figures.
+constexpr int64_t SMALL_INTERIOR_CELLS = 4096;
+
 const KernelEntry* chosen;
 
 }  // namespace
@@ -24,9 +35,9 @@ std::span<const KernelEntry> kernelRegistry() { return KERNELS; }
 bool kernelAvailable(const KernelEntry& kernel) {
     switch (kernel.kind) {
 #if ALIGN_X86_KERNELS
-        case KernelKind::avx512: return hasAvx512();
-        case KernelKind::avx2: return hasAvx2();
-        case KernelKind::sse41: return hasSse41();
+        case KernelKind::avx512: return processorFeatures().avx512;
+        case KernelKind::avx2: return processorFeatures().avx2;
+        case KernelKind::sse41: return processorFeatures().sse41;
 #else
         case KernelKind::avx512:
         case KernelKind::avx2:
@@ -59,6 +70,13 @@ const KernelEntry& selectedKernel() {
         chosen = entry;
     }
     return *chosen;
+}
+
+const KernelEntry& kernelFor(int64_t cells) {
+    if (chosen == nullptr && cells < SMALL_INTERIOR_CELLS && !processorFeaturesKnown()) {
+        return KERNELS[std::size(KERNELS) - 1];
+    }
+    return selectedKernel();
 }
 
 void forceKernel(const KernelEntry& kernel) { chosen = &kernel; }

@@ -51,6 +51,10 @@ struct KernelEntry {
 };
 
 std::span<const KernelEntry> kernelRegistry();
+// The kernel for an interior of `cells` cells: the first available entry,
+// except that an interior too small to repay asking the processor takes the
+// portable kernel while nobody has asked yet.
+const KernelEntry& kernelFor(int64_t cells);
 bool kernelAvailable(const KernelEntry& kernel);  // whether this processor runs it
 // Fills rows 2..n1 from row 1 as fillInterior striped it, under the entry's policy.
 void runKernel(const KernelEntry& kernel, AlignRows& rows);
@@ -69,9 +73,6 @@ constexpr int32_t AVX512_LANES = 64;
 void interiorPortable(AlignRows& rows, ProfilePolicy policy);
 
 #if ALIGN_X86_KERNELS
-bool hasSse41();
-bool hasAvx2();
-bool hasAvx512();
 void interiorSse41(AlignRows& rows, ProfilePolicy policy);
 void interiorAvx2(AlignRows& rows, ProfilePolicy policy);
 void interiorAvx512(AlignRows& rows, ProfilePolicy policy);

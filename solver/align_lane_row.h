@@ -128,13 +128,23 @@ ALIGN_LANES_INLINE V splat(int32_t value) {
 
 // Lane g of a group of lanes, held in `parts` registers of W lanes, takes
 // lane g - H's value; the first H lanes take them from `before`, the
-// register in front of the group (for H >= W a fill).
-template <int32_t W, int32_t H, typename V, size_t... K>
-ALIGN_LANES_INLINE V shiftedPart(const V& before, const V& part, std::index_sequence<K...>) {
-    return __builtin_shufflevector(before, part, (static_cast<int>(K) + W - H)...);
-}
+// register in front of the group (for H >= W a fill). A register's part of
+// it is `Isa::alignLanes<H>`: the top H lanes of `before`, then `part`'s
+// others; LaneShifts gives it by the compiler's shuffles.
+template <typename V>
+struct LaneShifts {
+    template <int32_t H, size_t... K>
+    ALIGN_LANES_INLINE static V shuffled(const V& before, const V& part, std::index_sequence<K...>) {
+        constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+        return __builtin_shufflevector(before, part, (static_cast<int>(K) + W - H)...);
+    }
+    template <int32_t H>
+    ALIGN_LANES_INLINE static V alignLanes(const V& before, const V& part) {
+        return shuffled<H>(before, part, std::make_index_sequence<sizeof(V) / sizeof(int16_t)>());
+    }
+};
 
-template <int32_t H, int32_t PARTS, typename V>
+template <typename Isa, int32_t H, int32_t PARTS, typename V>
 ALIGN_LANES_INLINE void shiftUp(const V* in, const V& before, V* out) {
     constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
     if constexpr (H % W == 0) {
@@ -143,9 +153,7 @@ ALIGN_LANES_INLINE void shiftUp(const V* in, const V& before, V* out) {
     } else {
         static_assert(H < W);
         ALIGN_EACH_PART
-        for (int32_t p = PARTS - 1; p >= 0; --p) {
-            out[p] = shiftedPart<W, H>(p == 0 ? before : in[p - 1], in[p], std::make_index_sequence<W>());
-        }
+        for (int32_t p = PARTS - 1; p >= 0; --p) out[p] = Isa::template alignLanes<H>(p == 0 ? before : in[p - 1], in[p]);
     }
 }
 
@@ -164,9 +172,9 @@ ALIGN_LANES_INLINE void groupCarries(V* carry, V* sums) {
     constexpr int32_t GROUP_LANES = PARTS * int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
     if constexpr (H < GROUP_LANES) {
         V moved[PARTS];
-        shiftUp<H, PARTS>(carry, splat<V>(LANE_TOP), moved);
+        shiftUp<Isa, H, PARTS>(carry, splat<V>(LANE_TOP), moved);
         V sumsMoved[PARTS];
-        shiftUp<H, PARTS>(sums, V{}, sumsMoved);
+        shiftUp<Isa, H, PARTS>(sums, V{}, sumsMoved);
         ALIGN_EACH_PART
         for (int32_t p = 0; p < PARTS; ++p) {
             carry[p] = least(carry[p], Isa::addSaturated(moved[p], sums[p]));
@@ -215,7 +223,7 @@ struct MemoryProfiles {
 // GROUP_PARTS registers, one group's steps after the other's, and each
 // group's carries follow its steps: so they are worked out while the next
 // group runs, and the next row's first group waits only for its own.
-// `Isa` gives the saturating addition.
+// `Isa` gives the saturating addition and the lane shifts.
 template <typename V, int32_t GROUP_PARTS, int32_t GROUPS, typename Isa, typename Profiles>
 ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
     constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
@@ -294,9 +302,9 @@ ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
             V candidates[GROUP_PARTS];
             if constexpr (G == 0) {
                 const int32_t firstCarry = rowFirst - base0;
-                shiftUp<1, GROUP_PARTS>(local, splat<V>(firstCarry < LANE_TOP ? firstCarry : LANE_TOP), candidates);
+                shiftUp<Isa, 1, GROUP_PARTS>(local, splat<V>(firstCarry < LANE_TOP ? firstCarry : LANE_TOP), candidates);
             } else {
-                shiftUp<1, GROUP_PARTS>(local + FIRST, local[FIRST - 1], candidates);
+                shiftUp<Isa, 1, GROUP_PARTS>(local + FIRST, local[FIRST - 1], candidates);
             }
             V sums[GROUP_PARTS];
             ALIGN_EACH_PART

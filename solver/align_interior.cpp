@@ -61,7 +61,7 @@ void fillInterior() {
     if (n1 < 2 || n2 < 2) return;
     AlignRows& rows = alignRows;
     const KernelEntry& kernel = kernelFor(int64_t{n1 - 1} * (n2 - 1));
-    layOutStripes(rows, kernel.lanes);
+    layOutStripes(rows, lanesFor(kernel, n2));
     stripeFirstRow(rows);
     runKernel(kernel, rows);
 }

@@ -58,7 +58,11 @@ void profilePortable(const uint8_t* pairRow, const uint8_t* symbols, const int16
 
 void interiorPortable(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes8> profiles{rows, profilePortable, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes8, 2, PORTABLE_LANES / 16, PortableIsa>(rows, profiles);
+    if (rows.lanes == PORTABLE_LANES) {
+        lanes::laneRows<Lanes8, 2, PORTABLE_LANES / 16, PortableIsa>(rows, profiles);
+    } else {
+        lanes::laneRows<Lanes8, 1, 1, PortableIsa>(rows, profiles);
+    }
 }
 
 }  // namespace align

@@ -2,6 +2,7 @@
 
 #include <iterator>
 
+#include "align_lane_row.h"
 #include "runtime/processor.h"
 
 namespace align {
@@ -11,15 +12,23 @@ namespace {
 // Best first: selection takes the first entry whose check passes.
 constexpr KernelEntry KERNELS[] = {
 #if ALIGN_X86_KERNELS
-    {KernelKind::avx512, "avx512", AVX512_LANES, ProfilePolicy::lookupPerStep,
+    {KernelKind::avx512, "avx512", AVX512_LANES, 32, ProfilePolicy::lookupPerStep,
      MEMORY_POLICIES | policyBit(ProfilePolicy::lookupPerStep)},
-    {KernelKind::avx2, "avx2", AVX2_LANES, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
-    {KernelKind::sse41, "sse41", SSE41_LANES, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+    {KernelKind::avx2, "avx2", AVX2_LANES, 16, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+    {KernelKind::sse41, "sse41", SSE41_LANES, 8, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 #endif
-    {KernelKind::portable, "portable", PORTABLE_LANES, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+    {KernelKind::portable, "portable", PORTABLE_LANES, 8, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 };
 
 static_assert(KERNELS[std::size(KERNELS) - 1].kind == KernelKind::portable, "the last entry runs anywhere");
+static_assert(NARROW_STEPS <= lanes::MAX_LANE_LENGTH);
+constexpr bool everyKernelFits() {
+    for (const KernelEntry& kernel : KERNELS) {
+        if (!lanes::lanesFit(kernel.lanes) || kernel.lanes > MAX_LANES) return false;
+    }
+    return true;
+}
+static_assert(everyKernelFits(), "every kernel's longest lane keeps its values in 16 bits");
 
 // Below this many cells the portable kernel fills the interior in less time
 // than a faster one and the processor queries it needs (two CPUID, 3 us
@@ -46,6 +55,10 @@ bool kernelAvailable(const KernelEntry& kernel) {
         case KernelKind::portable: return true;
     }
     return false;
+}
+
+int32_t lanesFor(const KernelEntry& kernel, int32_t n2) {
+    return n2 - 1 <= kernel.narrowLanes * NARROW_STEPS ? kernel.narrowLanes : kernel.lanes;
 }
 
 void runKernel(const KernelEntry& kernel, AlignRows& rows) {

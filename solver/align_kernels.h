@@ -45,7 +45,8 @@ constexpr int32_t KERNEL_NAME_SIZE = 12;
 struct KernelEntry {
     KernelKind kind;
     char name[KERNEL_NAME_SIZE];
-    int32_t lanes;  // how many lanes its rows are striped over
+    int32_t lanes;        // how many lanes its rows are striped over
+    int32_t narrowLanes;  // the lanes of one register, for a short second string
     ProfilePolicy policy;
     uint8_t policies;  // policyBit of each policy the kernel has
 };
@@ -56,7 +57,10 @@ std::span<const KernelEntry> kernelRegistry();
 // portable kernel while nobody has asked yet.
 const KernelEntry& kernelFor(int64_t cells);
 bool kernelAvailable(const KernelEntry& kernel);  // whether this processor runs it
-// Fills rows 2..n1 from row 1 as fillInterior striped it, under the entry's policy.
+// The lanes a kernel runs a second string of n2 symbols in.
+int32_t lanesFor(const KernelEntry& kernel, int32_t n2);
+// Fills rows 2..n1 from row 1 as fillInterior striped it, under the entry's
+// policy, in rows.lanes lanes.
 void runKernel(const KernelEntry& kernel, AlignRows& rows);
 // The first available entry, chosen on the first call; tests may force one.
 const KernelEntry& selectedKernel();
@@ -64,11 +68,14 @@ void forceKernel(const KernelEntry& kernel);
 void resetKernelChoice();  // the next use chooses again
 
 // Each kernel's lanes: its registers' lanes times the registers of a group
-// (a step) times the groups, chosen for speed (the README has the figures).
+// (a step) times the groups, chosen for speed (the README has the figures);
+// a second string short enough for lanes of at most NARROW_STEPS columns
+// in one register takes that register's lanes alone.
 constexpr int32_t PORTABLE_LANES = 32;
 constexpr int32_t SSE41_LANES = 32;
 constexpr int32_t AVX2_LANES = 32;
 constexpr int32_t AVX512_LANES = 64;
+constexpr int32_t NARROW_STEPS = 16;
 
 void interiorPortable(AlignRows& rows, ProfilePolicy policy);
 

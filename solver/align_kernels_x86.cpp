@@ -139,22 +139,39 @@ struct Avx512Lookup {
 
 __attribute__((target("sse4.1"))) void interiorSse41(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes8> profiles{rows, profileSse41, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes8, 2, SSE41_LANES / 16, Sse41Isa>(rows, profiles);
+    if (rows.lanes == SSE41_LANES) {
+        lanes::laneRows<Lanes8, 2, SSE41_LANES / 16, Sse41Isa>(rows, profiles);
+    } else {
+        lanes::laneRows<Lanes8, 1, 1, Sse41Isa>(rows, profiles);
+    }
 }
 
 __attribute__((target("avx2"))) void interiorAvx2(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes16> profiles{rows, profileAvx2, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes16, 1, AVX2_LANES / 16, Avx2Isa>(rows, profiles);
+    if (rows.lanes == AVX2_LANES) {
+        lanes::laneRows<Lanes16, 1, AVX2_LANES / 16, Avx2Isa>(rows, profiles);
+    } else {
+        lanes::laneRows<Lanes16, 1, 1, Avx2Isa>(rows, profiles);
+    }
+}
+
+template <typename Profiles>
+ALIGN_AVX512 inline void avx512Rows(AlignRows& rows, Profiles& profiles) {
+    if (rows.lanes == AVX512_LANES) {
+        lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
+    } else {
+        lanes::laneRows<Lanes32, 1, 1, Avx512Isa>(rows, profiles);
+    }
 }
 
 ALIGN_AVX512 void interiorAvx512(AlignRows& rows, ProfilePolicy policy) {
     if (policy == ProfilePolicy::lookupPerStep) {
         Avx512Lookup profiles{rows.columnSymbol};
-        lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
+        avx512Rows(rows, profiles);
         return;
     }
     lanes::MemoryProfiles<Lanes32> profiles{rows, profileAvx512, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
+    avx512Rows(rows, profiles);
 }
 
 }  // namespace align

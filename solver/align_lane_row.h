@@ -82,12 +82,21 @@ constexpr int32_t highestTerm(int32_t w) { return highestCarry(w) + HIGHEST_PROF
 constexpr int32_t LOWEST_TERM = -LANE_BASE_OFFSET - FIRST_ROW_EXCESS - MAX_COST + LOWEST_PROFILE;
 constexpr int32_t LOWEST_RESULT = -LANE_BASE_OFFSET - ROW_DESCENT;
 constexpr bool carriesExact(int32_t w) { return LANE_TOP + LOWEST_RESULT - FIRST_ROW_EXCESS > highestCarry(w); }
-// Whether lanes of `lanes` columns at most hold every value in 16 bits.
-constexpr bool lanesFit(int32_t lanes) {
-    const int32_t w = laneLength(lanes);
+// Whether lanes of w columns hold every value in 16 bits.
+constexpr bool lengthFits(int32_t w) {
     return highestTerm(w) <= LANE_TOP && LOWEST_TERM >= INT16_MIN && laneSpan(w) - LANE_BASE_OFFSET < DIAG_LIMIT &&
            carriesExact(w);
 }
+constexpr int32_t longestFittingLane() {
+    int32_t w = 1;
+    while (lengthFits(w + 1)) ++w;
+    return w;
+}
+// The longest lane a kernel may run: the carries' bound is the first to fail.
+constexpr int32_t MAX_LANE_LENGTH = longestFittingLane();
+static_assert(MAX_LANE_LENGTH == 43 && !carriesExact(MAX_LANE_LENGTH + 1));
+// Whether `lanes` lanes hold the longest second string.
+constexpr bool lanesFit(int32_t lanes) { return laneLength(lanes) <= MAX_LANE_LENGTH; }
 static_assert(LOWEST_TERM == -16384 - 5715 && highestCarry(laneLength(32)) == 16320 - 16384);
 
 #define ALIGN_LANES_INLINE __attribute__((always_inline)) inline
@@ -229,7 +238,7 @@ ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
     constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
     constexpr int32_t PARTS = GROUP_PARTS * GROUPS;
     constexpr int32_t LANES = PARTS * W;
-    static_assert(LANES <= MAX_LANES && lanesFit(LANES));
+    static_assert(LANES <= MAX_LANES);  // and fillInterior keeps steps <= MAX_LANE_LENGTH
     const int32_t end = rows.steps * LANES;
     V carry[PARTS];
     V shift[PARTS];

@@ -12,9 +12,9 @@ namespace {
 // Best first: selection takes the first entry whose check passes.
 constexpr KernelEntry KERNELS[] = {
 #if ALIGN_X86_KERNELS
-    {KernelKind::avx512, "avx512", AVX512_LANES, 32, ProfilePolicy::lookupPerStep,
+    {KernelKind::avx512, "avx512", AVX512_LANES, AVX512_LANES, ProfilePolicy::lookupPerStep,
      MEMORY_POLICIES | policyBit(ProfilePolicy::lookupPerStep)},
-    {KernelKind::avx2, "avx2", AVX2_LANES, 16, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+    {KernelKind::avx2, "avx2", AVX2_LANES, AVX2_LANES, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
     {KernelKind::sse41, "sse41", SSE41_LANES, 8, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 #endif
     {KernelKind::portable, "portable", PORTABLE_LANES, 8, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},

@@ -69,8 +69,9 @@ void resetKernelChoice();  // the next use chooses again
 
 // Each kernel's lanes: its registers' lanes times the registers of a group
 // (a step) times the groups, chosen for speed (the README has the figures);
-// a second string short enough for lanes of at most NARROW_STEPS columns
-// in one register takes that register's lanes alone.
+// a kernel of 16-byte registers runs a second string short enough for
+// lanes of at most NARROW_STEPS columns in one register's lanes alone (the
+// wider registers gained nothing by it).
 constexpr int32_t PORTABLE_LANES = 32;
 constexpr int32_t SSE41_LANES = 32;
 constexpr int32_t AVX2_LANES = 32;

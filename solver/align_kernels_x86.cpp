@@ -148,30 +148,17 @@ __attribute__((target("sse4.1"))) void interiorSse41(AlignRows& rows, ProfilePol
 
 __attribute__((target("avx2"))) void interiorAvx2(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes16> profiles{rows, profileAvx2, policy == ProfilePolicy::cachePerSymbol};
-    if (rows.lanes == AVX2_LANES) {
-        lanes::laneRows<Lanes16, 1, AVX2_LANES / 16, Avx2Isa>(rows, profiles);
-    } else {
-        lanes::laneRows<Lanes16, 1, 1, Avx2Isa>(rows, profiles);
-    }
-}
-
-template <typename Profiles>
-ALIGN_AVX512 inline void avx512Rows(AlignRows& rows, Profiles& profiles) {
-    if (rows.lanes == AVX512_LANES) {
-        lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
-    } else {
-        lanes::laneRows<Lanes32, 1, 1, Avx512Isa>(rows, profiles);
-    }
+    lanes::laneRows<Lanes16, 1, AVX2_LANES / 16, Avx2Isa>(rows, profiles);
 }
 
 ALIGN_AVX512 void interiorAvx512(AlignRows& rows, ProfilePolicy policy) {
     if (policy == ProfilePolicy::lookupPerStep) {
         Avx512Lookup profiles{rows.columnSymbol};
-        avx512Rows(rows, profiles);
+        lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
         return;
     }
     lanes::MemoryProfiles<Lanes32> profiles{rows, profileAvx512, policy == ProfilePolicy::cachePerSymbol};
-    avx512Rows(rows, profiles);
+    lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
 }
 
 }  // namespace align

@@ -155,9 +155,11 @@ struct OffsetForm {
     }
 };
 
-void longestStrings() {
+// The longest first string against a second one of `length` symbols.
+void longStrings(int16_t length) {
     setDefaultCosts();
-    n1 = n2 = MAX_STRING_LENGTH;
+    n1 = MAX_STRING_LENGTH;
+    n2 = length;
 }
 
 void fillString(uint8_t* text, int16_t length, int32_t period, int32_t shift) {
@@ -167,8 +169,8 @@ void fillString(uint8_t* text, int16_t length, int32_t period, int32_t shift) {
 // Pair costs of the first string's first symbol against the second string's
 // last symbols fall from `top` to 0 one by one, on gap costs of 0: the first
 // row's increments exceed the gap costs at every drop.
-void lateDrops(int32_t top) {
-    longestStrings();
+void lateDrops(int32_t top, int16_t length) {
+    longStrings(length);
     for (auto& g : costModel.gapCost) g = 0;
     fillString(firstString, n1, SYMBOL_COUNT, 0);
     fillString(secondString, n2, SYMBOL_COUNT - 1, 1);
@@ -180,19 +182,32 @@ void lateDrops(int32_t top) {
     }
 }
 
-// The kernels' lane lengths, each once.
-std::vector<int32_t> laneCounts() {
-    std::vector<int32_t> counts;
+// Each lane count a kernel runs, with the longest second string it runs
+// in that many lanes: lanes as long as that kernel's lanes get.
+struct LaneConfig {
+    int32_t lanes;
+    int16_t length;
+};
+
+std::vector<LaneConfig> laneConfigs() {
+    std::vector<LaneConfig> configs;
+    auto add = [&](int32_t lanes, int32_t length) {
+        for (const LaneConfig& c : configs) {
+            if (c.lanes == lanes && c.length == length) return;
+        }
+        configs.push_back({lanes, static_cast<int16_t>(length)});
+    };
     for (const KernelEntry& kernel : kernelRegistry()) {
-        if (std::find(counts.begin(), counts.end(), kernel.lanes) == counts.end()) counts.push_back(kernel.lanes);
+        add(kernel.lanes, MAX_STRING_LENGTH);
+        if (kernel.narrowLanes != kernel.lanes) add(kernel.narrowLanes, kernel.narrowLanes * NARROW_STEPS + 1);
     }
-    return counts;
+    return configs;
 }
 
 TEST(RowKernels, LaneLimits) {
     const struct {
         const char* name;
-        void (*make)();
+        void (*make)(int16_t length);
         // What the case must reach to test the lanes, per column of a lane
         // w columns long: the span of a row within a lane (the proven bound
         // is 2 * 255 (w - 1)) and the fall from a lane's last column to the
@@ -202,8 +217,8 @@ TEST(RowKernels, LaneLimits) {
         int32_t leastDescent;
     } cases[] = {
         {"gaps 255, pairs 0 on the diagonal and 255 off it",
-         [] {
-             longestStrings();
+         [](int16_t length) {
+             longStrings(length);
              for (auto& g : costModel.gapCost) g = 255;
              for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;
              for (int32_t a = 0; a < SYMBOL_COUNT; ++a) costModel.pairCost[a][a] = 0;
@@ -212,8 +227,8 @@ TEST(RowKernels, LaneLimits) {
          },
          510, 510},
         {"gaps 255, pairs 0 and 255 in a checkerboard, strings shifted",
-         [] {
-             longestStrings();
+         [](int16_t length) {
+             longStrings(length);
              for (auto& g : costModel.gapCost) g = 255;
              for (int32_t a = 0; a < SYMBOL_COUNT; ++a) {
                  for (int32_t b = 0; b < SYMBOL_COUNT; ++b) costModel.pairCost[a][b] = (a + b) % 2 == 0 ? 0 : 255;
@@ -222,35 +237,38 @@ TEST(RowKernels, LaneLimits) {
              fillString(secondString, n2, 7, 3);
          },
          510, 510},
-        {"every cost 255", [] {
-             longestStrings();
+        {"every cost 255", [](int16_t length) {
+             longStrings(length);
              for (auto& g : costModel.gapCost) g = 255;
              for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;
              fillString(firstString, n1, SYMBOL_COUNT, 0);
              fillString(secondString, n2, SYMBOL_COUNT, 0);
          },
          255, 255},
-        {"first row's best falls from 99 to 0 late", [] { lateDrops(99); }, 0, 2000},
-        {"first row's best falls from 46 to 0 late", [] { lateDrops(46); }, 0, 2500},
+        {"first row's best falls from 99 to 0 late", [](int16_t length) { lateDrops(99, length); }, 0, 2000},
+        {"first row's best falls from 46 to 0 late", [](int16_t length) { lateDrops(46, length); }, 0, 2500},
     };
     for (const auto& c : cases) {
-        c.make();
-        oracle::solveFullTable();
-        const OffsetForm form;
-        const int32_t descent = form.rowDescent();
-        EXPECT_LE(descent, lanes::ROW_DESCENT) << c.name;
-        EXPECT_GE(descent, c.leastDescent) << c.name;
-        for (int32_t lanes : laneCounts()) {
+        for (const LaneConfig& config : laneConfigs()) {
+            const std::string where = std::string(c.name) + " lanes " + std::to_string(config.lanes) + " n2 " +
+                                      std::to_string(config.length);
+            c.make(config.length);
+            oracle::solveFullTable();
+            const OffsetForm form;
+            const int32_t descent = form.rowDescent();
+            EXPECT_LE(descent, lanes::ROW_DESCENT) << where;
+            EXPECT_GE(descent, c.leastDescent) << where;
             // The bounds the lanes are proven to hold, and what the case reaches.
-            const int32_t w = lanes::laneLength(lanes);
-            const int32_t spread = form.laneSpread(lanes);
-            const int32_t fall = form.neighbourFall(lanes);
-            EXPECT_LE(spread, lanes::laneSpan(w)) << c.name << " lanes " << lanes;
-            EXPECT_GE(spread, c.leastSpreadPerColumn * (w - 1)) << c.name << " lanes " << lanes;
-            EXPECT_LE(fall, lanes::highestCarry(w) + lanes::LANE_BASE_OFFSET) << c.name << " lanes " << lanes;
-            EXPECT_GE(fall, c.leastSpreadPerColumn * w) << c.name << " lanes " << lanes;
+            const int32_t w = (config.length - 1 + config.lanes - 1) / config.lanes;
+            EXPECT_LE(w, lanes::MAX_LANE_LENGTH) << where;
+            const int32_t spread = form.laneSpread(config.lanes);
+            const int32_t fall = form.neighbourFall(config.lanes);
+            EXPECT_LE(spread, lanes::laneSpan(w)) << where;
+            EXPECT_GE(spread, c.leastSpreadPerColumn * (w - 1)) << where;
+            EXPECT_LE(fall, lanes::highestCarry(w) + lanes::LANE_BASE_OFFSET) << where;
+            EXPECT_GE(fall, c.leastSpreadPerColumn * w) << where;
+            EXPECT_GT(expectEveryKernelAgrees(where), 0);
         }
-        EXPECT_GT(expectEveryKernelAgrees(c.name), 0);
     }
 }
 

@@ -49,6 +49,7 @@ void askProcessor() {
     if ((saved & XCR0_SSE_AVX) != XCR0_SSE_AVX) return;
     __cpuid_count(LEAF_EXTENDED_FEATURES, 0, eax, ebx, ecx, edx);
     features.avx2 = (ebx & bit_AVX2) != 0;
+    features.bmi2 = (ebx & bit_BMI) != 0 && (ebx & bit_BMI2) != 0;
     constexpr uint32_t AVX512_NEEDED = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
     features.avx512 = (ebx & AVX512_NEEDED) == AVX512_NEEDED && (saved & XCR0_AVX512) == XCR0_AVX512;
 }

@@ -2,7 +2,9 @@
 #include <cstring>
 
 #include "common_paths.h"
+#include "line_scanner.h"
 #include "os.h"
+#include "runtime/processor.h"
 #include "runtime/reader.h"
 
 namespace align {
@@ -105,17 +107,43 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
     return in.buffer + (length - inBuffer);
 }
 
+LineScanner scannerSetting = LineScanner::automatic;
+// Lines taken so far: AVX2 repays the processor query (two CPUID, 3 us each
+// under a hypervisor) only over thousands of lines, so the automatic
+// scanner asks once it has taken that many and nobody has asked yet.
+int64_t linesTaken;
+constexpr int64_t ASK_AFTER_LINES = 4096;
+
+ScanIsa scanIsa() {
+    switch (scannerSetting) {
+        case LineScanner::lineByLine: return ScanIsa::words;
+        case LineScanner::baseline: return baselineScanIsa();
+        case LineScanner::avx2: return ScanIsa::avx2;
+        case LineScanner::automatic: break;
+    }
+    if (!processorFeaturesKnown() && linesTaken < ASK_AFTER_LINES) return baselineScanIsa();
+    return processorFeatures().avx2 && processorFeatures().bmi2 ? ScanIsa::avx2 : baselineScanIsa();
+}
+
 }  // namespace
+
+void setLineScanner(LineScanner scanner) { scannerSetting = scanner; }
 
 int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t checked, uint8_t low,
                         uint8_t high, uint32_t* values, int32_t maxLines) {
     if (ioErrorCode != 0) return 0;
     const LineOpening opening{count, checked, low, high};
+    const ScanIsa isa = scanIsa();
     const uint8_t* first = in.buffer + in.bufferPos;
     uint32_t* value = values;
     uint32_t* const valuesEnd = values + maxLines;
     while (value != valuesEnd) {
         const uint8_t* const end = in.buffer + in.bufferEnd;
+        if (isa != ScanIsa::words) {
+            first = in.buffer + scanUsualLines(isa, in.buffer, static_cast<int32_t>(first - in.buffer), in.bufferEnd,
+                                               opening, chars, value, valuesEnd);
+            if (value == valuesEnd) break;
+        }
         // The lines in the usual form with room for the test in the buffer.
         while (end - first >= count + USUAL_ROOM) {
             const uint8_t* const next = usualLineEnd(first + count, *value);
@@ -146,6 +174,7 @@ int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t 
         ++value;
     }
     in.bufferPos = static_cast<int32_t>(first - in.buffer);
+    linesTaken += value - values;
     return static_cast<int32_t>(value - values);
 }
 

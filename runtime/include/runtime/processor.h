@@ -9,6 +9,7 @@ namespace align {
 struct ProcessorFeatures {
     bool sse41;
     bool avx2;
+    bool bmi2;    // BMI1 and BMI2
     bool avx512;  // F, BW and VL
 };
 

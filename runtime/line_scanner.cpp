@@ -1,0 +1,322 @@
+#include "line_scanner.h"
+
+#include <bit>
+#include <cstring>
+
+#include "stream_internal.h"
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#define ALIGN_SCAN_X86 1
+#elif defined(__aarch64__)
+#include <arm_neon.h>
+#define ALIGN_SCAN_NEON 1
+#endif
+
+namespace align {
+
+namespace {
+
+constexpr int32_t BLOCK = 64;  // bytes a word of classes covers
+constexpr int32_t BLOCKS = STREAM_BUFFER_SIZE / BLOCK;
+static_assert(BLOCKS * BLOCK == STREAM_BUFFER_SIZE, "the buffer is whole blocks");
+// The shortest usual line after its opening: a space, a digit, CR LF.
+constexpr int32_t SHORTEST_TAIL = 4;
+constexpr int32_t MAX_DIGITS = 3;
+
+// The buffer's bytes in classes, one bit a byte: byte b in bit b % 64 of
+// word b / 64; a word past the scanned blocks is 0.
+struct ByteClasses {
+    uint64_t cr[BLOCKS + 1];
+    uint64_t lf[BLOCKS + 1];
+    uint64_t space[BLOCKS + 1];
+    uint64_t digit[BLOCKS + 1];
+    uint64_t inRange[BLOCKS + 1];  // within the opening's first..last
+};
+
+#define ALIGN_SCAN_INLINE __attribute__((always_inline)) inline
+
+// Bits of one word of a mask held in words, moved up by `by` (1 to 63)
+// bytes: the word's own and those its word below carries in.
+ALIGN_SCAN_INLINE uint64_t movedUp(const uint64_t* mask, int32_t word, int32_t by) {
+    return (mask[word] << by) | (word > 0 ? mask[word - 1] >> (64 - by) : 0);
+}
+
+// The number that the decimal digits of the word at `at` from byte
+// `skipped` (0 to 2) to byte 2 make; byte 3 is the line's CR.
+ALIGN_SCAN_INLINE uint32_t usualNumber(const uint8_t* at, uint32_t skipped) {
+    uint32_t word = 0;
+    std::memcpy(&word, at, sizeof word);
+    if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
+    // A digit's byte XOR '0' is its value; the bytes before the digits are
+    // cleared, and the CR with them.
+    const uint32_t bits = 8 * skipped;
+    const uint32_t places = ((word ^ 0x30303030U) >> bits << bits) & 0xFFFFFFU;  // hundreds, tens, units
+    const uint32_t tens = (places * 10 + (places >> 8)) & 0xFFU;
+    return tens * 10 + (places >> 16);
+}
+
+// The lines that end at the LFs marked in ends[firstWord..lastWord], the
+// first from buffer[from]: their characters and numbers. Gives where the
+// last one taken ends.
+template <int32_t COUNT>
+ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t firstWord, int32_t lastWord, const uint8_t* buffer,
+                                   int32_t from, int32_t count, uint8_t*& chars, uint32_t*& values,
+                                   const uint32_t* valuesEnd) {
+    uint8_t* outChars = chars;
+    uint32_t* out = values;
+    int32_t lineStart = from;
+    for (int32_t w = firstWord; w <= lastWord; ++w) {
+        const uint8_t* const block = buffer + w * BLOCK;
+        uint64_t left = ends[w];
+        while (left != 0) {
+            if (out == valuesEnd) {
+                w = lastWord;
+                break;
+            }
+            const int32_t lineEnd = std::countr_zero(left);  // its LF, within the block
+            left &= left - 1;
+            std::memcpy(outChars, buffer + lineStart, static_cast<size_t>(COUNT != 0 ? COUNT : count));
+            outChars += COUNT != 0 ? COUNT : count;
+            const int32_t lineEndAt = static_cast<int32_t>(block - buffer) + lineEnd;
+            // Digits: the line's length less the opening, the space and CR LF.
+            const int32_t digits = lineEndAt - lineStart - (COUNT != 0 ? COUNT : count) - 2;
+            *out++ = usualNumber(block + lineEnd - 4, static_cast<uint32_t>(MAX_DIGITS - digits));
+            lineStart = lineEndAt + 1;
+        }
+    }
+    chars = outChars;
+    values = out;
+    return lineStart;
+}
+
+// The lines of one opening shape from buffer[from] on; COUNT 0 takes the
+// shape from `opening`. `classes` covers the blocks from from / BLOCK to the
+// valid bytes' end `to`.
+template <int32_t COUNT, uint32_t CHECKED>
+ALIGN_SCAN_INLINE int32_t takeLines(const ByteClasses& classes, const uint8_t* buffer, int32_t from, int32_t to,
+                                    const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
+                                    const uint32_t* valuesEnd) {
+    const int32_t count = COUNT != 0 ? COUNT : opening.count;
+    const uint32_t checked = COUNT != 0 ? CHECKED : opening.checked;
+    const int32_t firstWord = from / BLOCK;
+    const int32_t endWord = (to + BLOCK - 1) / BLOCK;
+    // The valid LFs from `from` on; the lines run to the last of them.
+    uint64_t lf[BLOCKS + 1] = {};
+    int32_t lastWord = -1;
+    for (int32_t w = firstWord; w < endWord; ++w) {
+        const int32_t low = w == firstWord ? from % BLOCK : 0;
+        const int32_t high = to - w * BLOCK >= BLOCK ? BLOCK : to - w * BLOCK;
+        const uint64_t valid = (high == BLOCK ? ~uint64_t{0} : (uint64_t{1} << high) - 1) & (~uint64_t{0} << low);
+        lf[w] = classes.lf[w] & valid;
+        if (lf[w] != 0) lastWord = w;
+    }
+    if (lastWord < 0) return from;
+    // A line is usual when its checked characters are in range, a space
+    // follows the opening, a digit the space, every other byte up to its
+    // CR LF is a digit, there are at most three, and no CR stands but
+    // before an LF. The fourth digit's place of a line of one digit is the
+    // next line's start, which is no digit of this line.
+    uint64_t starts[BLOCKS + 1] = {};
+    int32_t unusualAt = -1;
+    for (int32_t w = firstWord; w <= lastWord; ++w) {
+        const uint64_t lines = (w == firstWord ? ~uint64_t{0} << from % BLOCK : ~uint64_t{0}) &
+                               (w == lastWord ? ~uint64_t{0} >> std::countl_zero(lf[w]) : ~uint64_t{0});
+        starts[w] = (movedUp(lf, w, 1) | (w == firstWord ? uint64_t{1} << from % BLOCK : 0)) & lines;
+        uint64_t opened = starts[w];
+        uint64_t checkedAt = (checked & 1) != 0 ? starts[w] : 0;
+        for (int32_t k = 1; k < count; ++k) {
+            const uint64_t at = movedUp(starts, w, k);
+            opened |= at;
+            if ((checked >> k & 1) != 0) checkedAt |= at;
+        }
+        const uint64_t spaceAt = movedUp(starts, w, count);
+        const uint64_t cr = classes.cr[w];
+        const uint64_t digit = classes.digit[w];
+        const uint64_t lfBefore = (lf[w] >> 1) | (lf[w + 1] << 63);
+        const uint64_t unusual = ((checkedAt & ~classes.inRange[w]) | (spaceAt & ~classes.space[w]) |
+                                  (cr ^ lfBefore) | ~(opened | spaceAt | cr | lf[w] | digit) |
+                                  (movedUp(starts, w, count + 1) & ~digit) |
+                                  (movedUp(starts, w, count + 1 + MAX_DIGITS) & digit & ~starts[w])) &
+                                 lines;
+        if (unusual != 0) {
+            unusualAt = w * BLOCK + std::countr_zero(unusual);
+            break;
+        }
+    }
+    // The lines that end before the first unusual byte, in order: each
+    // word's LFs below it, then their lines one after another.
+    uint64_t ends[BLOCKS + 1] = {};
+    int32_t takenWord = lastWord;
+    for (int32_t w = firstWord; w <= lastWord; ++w) {
+        ends[w] = lf[w];
+        if (unusualAt >= 0 && unusualAt < (w + 1) * BLOCK) {
+            ends[w] &= ~(~uint64_t{0} << unusualAt % BLOCK);
+            takenWord = w;
+            break;
+        }
+    }
+    return takeEnds<COUNT>(ends, firstWord, takenWord, buffer, from, count, chars, values, valuesEnd);
+}
+
+// The two shapes the problem reader uses, each compiled for its constants.
+ALIGN_SCAN_INLINE int32_t takeShapes(const ByteClasses& classes, const uint8_t* buffer, int32_t from, int32_t to,
+                                     const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
+                                     const uint32_t* valuesEnd) {
+    if (opening.count == 1 && opening.checked == 0b1) {
+        return takeLines<1, 0b1>(classes, buffer, from, to, opening, chars, values, valuesEnd);
+    }
+    if (opening.count == 3 && opening.checked == 0b101) {
+        return takeLines<3, 0b101>(classes, buffer, from, to, opening, chars, values, valuesEnd);
+    }
+    return takeLines<0, 0>(classes, buffer, from, to, opening, chars, values, valuesEnd);
+}
+
+// Classifies the blocks from `from`'s to `to`'s, then takes the lines.
+template <typename Classify>
+ALIGN_SCAN_INLINE int32_t scanBlocks(Classify classifyBlock, const uint8_t* buffer, int32_t from, int32_t to,
+                                     const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
+                                     const uint32_t* valuesEnd) {
+    ByteClasses classes;
+    const int32_t endWord = (to + BLOCK - 1) / BLOCK;
+    for (int32_t w = from / BLOCK; w < endWord; ++w) classifyBlock(buffer + w * BLOCK, w, opening, classes);
+    classes.cr[endWord] = classes.lf[endWord] = classes.space[endWord] = classes.digit[endWord] =
+        classes.inRange[endWord] = 0;
+    return takeShapes(classes, buffer, from, to, opening, chars, values, valuesEnd);
+}
+
+#if ALIGN_SCAN_X86
+// The classes by signed compares: the bytes from 128 are negative, so they
+// fall in no range (`last` is below 127).
+ALIGN_SCAN_INLINE void classifySse2(const uint8_t* block, int32_t word, const LineOpening& opening,
+                                    ByteClasses& classes) {
+    const __m128i crs = _mm_set1_epi8(CR);
+    const __m128i lfs = _mm_set1_epi8(LF);
+    const __m128i spaces = _mm_set1_epi8(' ');
+    const __m128i belowDigits = _mm_set1_epi8('0' - 1);
+    const __m128i aboveDigits = _mm_set1_epi8('9' + 1);
+    const __m128i belowRange = _mm_set1_epi8(static_cast<char>(opening.first - 1));
+    const __m128i aboveRange = _mm_set1_epi8(static_cast<char>(opening.last + 1));
+    uint64_t cr = 0, lf = 0, space = 0, digit = 0, inRange = 0;
+    for (int32_t part = 0; part < BLOCK / 16; ++part) {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const auto bits = [part](__m128i mask) {
+            return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(mask))} << (16 * part);
+        };
+        cr |= bits(_mm_cmpeq_epi8(v, crs));
+        lf |= bits(_mm_cmpeq_epi8(v, lfs));
+        space |= bits(_mm_cmpeq_epi8(v, spaces));
+        digit |= bits(_mm_and_si128(_mm_cmpgt_epi8(v, belowDigits), _mm_cmplt_epi8(v, aboveDigits)));
+        inRange |= bits(_mm_and_si128(_mm_cmpgt_epi8(v, belowRange), _mm_cmplt_epi8(v, aboveRange)));
+    }
+    classes.cr[word] = cr;
+    classes.lf[word] = lf;
+    classes.space[word] = space;
+    classes.digit[word] = digit;
+    classes.inRange[word] = inRange;
+}
+
+// AVX2 with BMI1 and BMI2, which every processor with AVX2 has, and the
+// scanner asks for with it: shifts by a register without moves.
+#define ALIGN_SCAN_AVX2 __attribute__((target("avx2,bmi,bmi2")))
+
+ALIGN_SCAN_AVX2 ALIGN_SCAN_INLINE void classifyAvx2(const uint8_t* block, int32_t word, const LineOpening& opening,
+                                                    ByteClasses& classes) {
+    const __m256i crs = _mm256_set1_epi8(CR);
+    const __m256i lfs = _mm256_set1_epi8(LF);
+    const __m256i spaces = _mm256_set1_epi8(' ');
+    const __m256i belowDigits = _mm256_set1_epi8('0' - 1);
+    const __m256i aboveDigits = _mm256_set1_epi8('9' + 1);
+    const __m256i belowRange = _mm256_set1_epi8(static_cast<char>(opening.first - 1));
+    const __m256i aboveRange = _mm256_set1_epi8(static_cast<char>(opening.last + 1));
+    uint64_t cr = 0, lf = 0, space = 0, digit = 0, inRange = 0;
+    for (int32_t part = 0; part < BLOCK / 32; ++part) {
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * part));
+        const auto bits = [part](__m256i mask) ALIGN_SCAN_AVX2 {
+            return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(mask))} << (32 * part);
+        };
+        cr |= bits(_mm256_cmpeq_epi8(v, crs));
+        lf |= bits(_mm256_cmpeq_epi8(v, lfs));
+        space |= bits(_mm256_cmpeq_epi8(v, spaces));
+        digit |= bits(_mm256_and_si256(_mm256_cmpgt_epi8(v, belowDigits), _mm256_cmpgt_epi8(aboveDigits, v)));
+        inRange |= bits(_mm256_and_si256(_mm256_cmpgt_epi8(v, belowRange), _mm256_cmpgt_epi8(aboveRange, v)));
+    }
+    classes.cr[word] = cr;
+    classes.lf[word] = lf;
+    classes.space[word] = space;
+    classes.digit[word] = digit;
+    classes.inRange[word] = inRange;
+}
+
+int32_t scanSse2(const uint8_t* buffer, int32_t from, int32_t to, const LineOpening& opening, uint8_t*& chars,
+                 uint32_t*& values, const uint32_t* valuesEnd) {
+    return scanBlocks(classifySse2, buffer, from, to, opening, chars, values, valuesEnd);
+}
+
+ALIGN_SCAN_AVX2 int32_t scanAvx2(const uint8_t* buffer, int32_t from, int32_t to, const LineOpening& opening,
+                                 uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
+    return scanBlocks([](const uint8_t* block, int32_t word, const LineOpening& shape, ByteClasses& classes)
+                          ALIGN_SCAN_AVX2 { classifyAvx2(block, word, shape, classes); },
+                      buffer, from, to, opening, chars, values, valuesEnd);
+}
+#endif
+
+#if ALIGN_SCAN_NEON
+// NEON has no byte mask move: each compare's bytes are weighted by their
+// bit in the byte and each half summed.
+ALIGN_SCAN_INLINE uint64_t neonBits(uint8x16_t mask, int32_t part) {
+    const uint8x16_t weights = {1, 2, 4, 8, 16, 32, 64, 128, 1, 2, 4, 8, 16, 32, 64, 128};
+    const uint8x16_t weighted = vandq_u8(mask, weights);
+    const uint64_t low = vaddv_u8(vget_low_u8(weighted));
+    const uint64_t high = vaddv_u8(vget_high_u8(weighted));
+    return (low | high << 8) << (16 * part);
+}
+
+ALIGN_SCAN_INLINE void classifyNeon(const uint8_t* block, int32_t word, const LineOpening& opening,
+                                    ByteClasses& classes) {
+    uint64_t cr = 0, lf = 0, space = 0, digit = 0, inRange = 0;
+    for (int32_t part = 0; part < BLOCK / 16; ++part) {
+        const uint8x16_t v = vld1q_u8(block + 16 * part);
+        cr |= neonBits(vceqq_u8(v, vdupq_n_u8(CR)), part);
+        lf |= neonBits(vceqq_u8(v, vdupq_n_u8(LF)), part);
+        space |= neonBits(vceqq_u8(v, vdupq_n_u8(' ')), part);
+        digit |= neonBits(vandq_u8(vcgeq_u8(v, vdupq_n_u8('0')), vcleq_u8(v, vdupq_n_u8('9'))), part);
+        inRange |= neonBits(vandq_u8(vcgeq_u8(v, vdupq_n_u8(opening.first)), vcleq_u8(v, vdupq_n_u8(opening.last))),
+                            part);
+    }
+    classes.cr[word] = cr;
+    classes.lf[word] = lf;
+    classes.space[word] = space;
+    classes.digit[word] = digit;
+    classes.inRange[word] = inRange;
+}
+#endif
+
+}  // namespace
+
+ScanIsa baselineScanIsa() {
+#if ALIGN_SCAN_X86
+    return ScanIsa::sse2;
+#elif ALIGN_SCAN_NEON
+    return ScanIsa::neon;
+#else
+    return ScanIsa::words;
+#endif
+}
+
+int32_t scanUsualLines(ScanIsa isa, const uint8_t* buffer, int32_t from, int32_t to, const LineOpening& opening,
+                       uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
+    if (to - from < opening.count + SHORTEST_TAIL) return from;
+    switch (isa) {
+#if ALIGN_SCAN_X86
+        case ScanIsa::sse2: return scanSse2(buffer, from, to, opening, chars, values, valuesEnd);
+        case ScanIsa::avx2: return scanAvx2(buffer, from, to, opening, chars, values, valuesEnd);
+#endif
+#if ALIGN_SCAN_NEON
+        case ScanIsa::neon: return scanBlocks(classifyNeon, buffer, from, to, opening, chars, values, valuesEnd);
+#endif
+        default: return from;
+    }
+}
+
+}  // namespace align

@@ -18,20 +18,20 @@ namespace align {
 namespace {
 
 constexpr int32_t BLOCK = 64;  // bytes a word of classes covers
-constexpr int32_t BLOCKS = STREAM_BUFFER_SIZE / BLOCK;
-static_assert(BLOCKS * BLOCK == STREAM_BUFFER_SIZE, "the buffer is whole blocks");
+// Words a step of the scan classifies and checks at once.
+constexpr int32_t STEP_WORDS = 16;
 // The shortest usual line after its opening: a space, a digit, CR LF.
 constexpr int32_t SHORTEST_TAIL = 4;
 constexpr int32_t MAX_DIGITS = 3;
 
-// The buffer's bytes in classes, one bit a byte: byte b in bit b % 64 of
-// word b / 64; a word past the scanned blocks is 0.
+// A step's bytes in classes, one bit a byte: byte b of the step's first
+// block in bit b % 64 of word b / 64; the word after the last is 0.
 struct ByteClasses {
-    uint64_t cr[BLOCKS + 1];
-    uint64_t lf[BLOCKS + 1];
-    uint64_t space[BLOCKS + 1];
-    uint64_t digit[BLOCKS + 1];
-    uint64_t inRange[BLOCKS + 1];  // within the opening's first..last
+    uint64_t cr[STEP_WORDS + 1];
+    uint64_t lf[STEP_WORDS + 1];
+    uint64_t space[STEP_WORDS + 1];
+    uint64_t digit[STEP_WORDS + 1];
+    uint64_t inRange[STEP_WORDS + 1];  // within the opening's first..last
 };
 
 #define ALIGN_SCAN_INLINE __attribute__((always_inline)) inline
@@ -56,18 +56,21 @@ ALIGN_SCAN_INLINE uint32_t usualNumber(const uint8_t* at, uint32_t skipped) {
     return tens * 10 + (places >> 16);
 }
 
-// The lines that end at the LFs marked in ends[firstWord..lastWord], the
-// first from buffer[from]: their characters and numbers. Gives where the
-// last one taken ends.
+struct Taken {
+    int32_t end;    // where the lines taken end
+    bool complete;  // every line up to the step's last LF was taken
+};
+
+// The lines that end at the LFs marked in ends[0..lastWord] (word w at
+// base + 64 w), the first from base[from]: their characters and numbers.
 template <int32_t COUNT>
-ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t firstWord, int32_t lastWord, const uint8_t* buffer,
-                                   int32_t from, int32_t count, uint8_t*& chars, uint32_t*& values,
-                                   const uint32_t* valuesEnd) {
+ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t lastWord, const uint8_t* base, int32_t from,
+                                   int32_t count, uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
     uint8_t* outChars = chars;
     uint32_t* out = values;
     int32_t lineStart = from;
-    for (int32_t w = firstWord; w <= lastWord; ++w) {
-        const uint8_t* const block = buffer + w * BLOCK;
+    for (int32_t w = 0; w <= lastWord; ++w) {
+        const uint8_t* const block = base + w * BLOCK;
         uint64_t left = ends[w];
         while (left != 0) {
             if (out == valuesEnd) {
@@ -76,9 +79,9 @@ ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t firstWord, int3
             }
             const int32_t lineEnd = std::countr_zero(left);  // its LF, within the block
             left &= left - 1;
-            std::memcpy(outChars, buffer + lineStart, static_cast<size_t>(COUNT != 0 ? COUNT : count));
+            std::memcpy(outChars, base + lineStart, static_cast<size_t>(COUNT != 0 ? COUNT : count));
             outChars += COUNT != 0 ? COUNT : count;
-            const int32_t lineEndAt = static_cast<int32_t>(block - buffer) + lineEnd;
+            const int32_t lineEndAt = w * BLOCK + lineEnd;
             // Digits: the line's length less the opening, the space and CR LF.
             const int32_t digits = lineEndAt - lineStart - (COUNT != 0 ? COUNT : count) - 2;
             *out++ = usualNumber(block + lineEnd - 4, static_cast<uint32_t>(MAX_DIGITS - digits));
@@ -90,39 +93,38 @@ ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t firstWord, int3
     return lineStart;
 }
 
-// The lines of one opening shape from buffer[from] on; COUNT 0 takes the
-// shape from `opening`. `classes` covers the blocks from from / BLOCK to the
-// valid bytes' end `to`.
+// The lines of one opening shape from base[from] on, of the step that
+// ends at base[to] (base at its first block); COUNT 0 takes the shape from
+// `opening`.
 template <int32_t COUNT, uint32_t CHECKED>
-ALIGN_SCAN_INLINE int32_t takeLines(const ByteClasses& classes, const uint8_t* buffer, int32_t from, int32_t to,
-                                    const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
-                                    const uint32_t* valuesEnd) {
+ALIGN_SCAN_INLINE Taken takeLines(const ByteClasses& classes, const uint8_t* base, int32_t from, int32_t to,
+                                  const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
+                                  const uint32_t* valuesEnd) {
     const int32_t count = COUNT != 0 ? COUNT : opening.count;
     const uint32_t checked = COUNT != 0 ? CHECKED : opening.checked;
-    const int32_t firstWord = from / BLOCK;
     const int32_t endWord = (to + BLOCK - 1) / BLOCK;
     // The valid LFs from `from` on; the lines run to the last of them.
-    uint64_t lf[BLOCKS + 1] = {};
+    uint64_t lf[STEP_WORDS + 1] = {};
     int32_t lastWord = -1;
-    for (int32_t w = firstWord; w < endWord; ++w) {
-        const int32_t low = w == firstWord ? from % BLOCK : 0;
+    for (int32_t w = 0; w < endWord; ++w) {
         const int32_t high = to - w * BLOCK >= BLOCK ? BLOCK : to - w * BLOCK;
-        const uint64_t valid = (high == BLOCK ? ~uint64_t{0} : (uint64_t{1} << high) - 1) & (~uint64_t{0} << low);
+        const uint64_t valid = (high == BLOCK ? ~uint64_t{0} : (uint64_t{1} << high) - 1) &
+                               (w == 0 ? ~uint64_t{0} << from : ~uint64_t{0});
         lf[w] = classes.lf[w] & valid;
         if (lf[w] != 0) lastWord = w;
     }
-    if (lastWord < 0) return from;
+    if (lastWord < 0) return {from, true};
     // A line is usual when its checked characters are in range, a space
     // follows the opening, a digit the space, every other byte up to its
     // CR LF is a digit, there are at most three, and no CR stands but
     // before an LF. The fourth digit's place of a line of one digit is the
     // next line's start, which is no digit of this line.
-    uint64_t starts[BLOCKS + 1] = {};
+    uint64_t starts[STEP_WORDS + 1] = {};
     int32_t unusualAt = -1;
-    for (int32_t w = firstWord; w <= lastWord; ++w) {
-        const uint64_t lines = (w == firstWord ? ~uint64_t{0} << from % BLOCK : ~uint64_t{0}) &
+    for (int32_t w = 0; w <= lastWord; ++w) {
+        const uint64_t lines = (w == 0 ? ~uint64_t{0} << from : ~uint64_t{0}) &
                                (w == lastWord ? ~uint64_t{0} >> std::countl_zero(lf[w]) : ~uint64_t{0});
-        starts[w] = (movedUp(lf, w, 1) | (w == firstWord ? uint64_t{1} << from % BLOCK : 0)) & lines;
+        starts[w] = (movedUp(lf, w, 1) | (w == 0 ? uint64_t{1} << from : 0)) & lines;
         uint64_t opened = starts[w];
         uint64_t checkedAt = (checked & 1) != 0 ? starts[w] : 0;
         for (int32_t k = 1; k < count; ++k) {
@@ -141,48 +143,50 @@ ALIGN_SCAN_INLINE int32_t takeLines(const ByteClasses& classes, const uint8_t* b
                                  lines;
         if (unusual != 0) {
             unusualAt = w * BLOCK + std::countr_zero(unusual);
+            // The lines that end before the first unusual byte.
+            lf[w] &= ~(~uint64_t{0} << unusualAt % BLOCK);
+            lastWord = w;
             break;
         }
     }
-    // The lines that end before the first unusual byte, in order: each
-    // word's LFs below it, then their lines one after another.
-    uint64_t ends[BLOCKS + 1] = {};
-    int32_t takenWord = lastWord;
-    for (int32_t w = firstWord; w <= lastWord; ++w) {
-        ends[w] = lf[w];
-        if (unusualAt >= 0 && unusualAt < (w + 1) * BLOCK) {
-            ends[w] &= ~(~uint64_t{0} << unusualAt % BLOCK);
-            takenWord = w;
-            break;
-        }
-    }
-    return takeEnds<COUNT>(ends, firstWord, takenWord, buffer, from, count, chars, values, valuesEnd);
+    return {takeEnds<COUNT>(lf, lastWord, base, from, count, chars, values, valuesEnd), unusualAt < 0};
 }
 
 // The two shapes the problem reader uses, each compiled for its constants.
-ALIGN_SCAN_INLINE int32_t takeShapes(const ByteClasses& classes, const uint8_t* buffer, int32_t from, int32_t to,
-                                     const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
-                                     const uint32_t* valuesEnd) {
+ALIGN_SCAN_INLINE Taken takeShapes(const ByteClasses& classes, const uint8_t* base, int32_t from, int32_t to,
+                                   const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
+                                   const uint32_t* valuesEnd) {
     if (opening.count == 1 && opening.checked == 0b1) {
-        return takeLines<1, 0b1>(classes, buffer, from, to, opening, chars, values, valuesEnd);
+        return takeLines<1, 0b1>(classes, base, from, to, opening, chars, values, valuesEnd);
     }
     if (opening.count == 3 && opening.checked == 0b101) {
-        return takeLines<3, 0b101>(classes, buffer, from, to, opening, chars, values, valuesEnd);
+        return takeLines<3, 0b101>(classes, base, from, to, opening, chars, values, valuesEnd);
     }
-    return takeLines<0, 0>(classes, buffer, from, to, opening, chars, values, valuesEnd);
+    return takeLines<0, 0>(classes, base, from, to, opening, chars, values, valuesEnd);
 }
 
-// Classifies the blocks from `from`'s to `to`'s, then takes the lines.
+// The steps of the scan over base[from, to): each classifies up to
+// STEP_WORDS blocks from the block of its first line's start, then takes
+// their lines; the next starts where they end.
 template <typename Classify>
-ALIGN_SCAN_INLINE int32_t scanBlocks(Classify classifyBlock, const uint8_t* buffer, int32_t from, int32_t to,
-                                     const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
-                                     const uint32_t* valuesEnd) {
+ALIGN_SCAN_INLINE int32_t scanSteps(Classify classifyBlock, const uint8_t* base, int32_t from, int32_t to,
+                                    const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
+                                    const uint32_t* valuesEnd) {
     ByteClasses classes;
-    const int32_t endWord = (to + BLOCK - 1) / BLOCK;
-    for (int32_t w = from / BLOCK; w < endWord; ++w) classifyBlock(buffer + w * BLOCK, w, opening, classes);
-    classes.cr[endWord] = classes.lf[endWord] = classes.space[endWord] = classes.digit[endWord] =
-        classes.inRange[endWord] = 0;
-    return takeShapes(classes, buffer, from, to, opening, chars, values, valuesEnd);
+    while (values != valuesEnd && to - from >= opening.count + SHORTEST_TAIL) {
+        const int32_t first = from / BLOCK * BLOCK;
+        const int32_t stepTo = to - first < STEP_WORDS * BLOCK ? to : first + STEP_WORDS * BLOCK;
+        const int32_t words = (stepTo - first + BLOCK - 1) / BLOCK;
+        for (int32_t w = 0; w < words; ++w) classifyBlock(base + first + w * BLOCK, w, opening, classes);
+        classes.cr[words] = classes.lf[words] = classes.space[words] = classes.digit[words] =
+            classes.inRange[words] = 0;
+        const Taken taken =
+            takeShapes(classes, base + first, from - first, stepTo - first, opening, chars, values, valuesEnd);
+        const int32_t end = first + taken.end;
+        if (end == from || !taken.complete) return end;
+        from = end;
+    }
+    return from;
 }
 
 #if ALIGN_SCAN_X86
@@ -248,16 +252,16 @@ ALIGN_SCAN_AVX2 ALIGN_SCAN_INLINE void classifyAvx2(const uint8_t* block, int32_
     classes.inRange[word] = inRange;
 }
 
-int32_t scanSse2(const uint8_t* buffer, int32_t from, int32_t to, const LineOpening& opening, uint8_t*& chars,
+int32_t scanSse2(const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening, uint8_t*& chars,
                  uint32_t*& values, const uint32_t* valuesEnd) {
-    return scanBlocks(classifySse2, buffer, from, to, opening, chars, values, valuesEnd);
+    return scanSteps(classifySse2, base, from, to, opening, chars, values, valuesEnd);
 }
 
-ALIGN_SCAN_AVX2 int32_t scanAvx2(const uint8_t* buffer, int32_t from, int32_t to, const LineOpening& opening,
+ALIGN_SCAN_AVX2 int32_t scanAvx2(const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening,
                                  uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
-    return scanBlocks([](const uint8_t* block, int32_t word, const LineOpening& shape, ByteClasses& classes)
-                          ALIGN_SCAN_AVX2 { classifyAvx2(block, word, shape, classes); },
-                      buffer, from, to, opening, chars, values, valuesEnd);
+    return scanSteps([](const uint8_t* block, int32_t word, const LineOpening& shape, ByteClasses& classes)
+                         ALIGN_SCAN_AVX2 { classifyAvx2(block, word, shape, classes); },
+                     base, from, to, opening, chars, values, valuesEnd);
 }
 #endif
 
@@ -304,16 +308,16 @@ ScanIsa baselineScanIsa() {
 #endif
 }
 
-int32_t scanUsualLines(ScanIsa isa, const uint8_t* buffer, int32_t from, int32_t to, const LineOpening& opening,
+int32_t scanUsualLines(ScanIsa isa, const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening,
                        uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
     if (to - from < opening.count + SHORTEST_TAIL) return from;
     switch (isa) {
 #if ALIGN_SCAN_X86
-        case ScanIsa::sse2: return scanSse2(buffer, from, to, opening, chars, values, valuesEnd);
-        case ScanIsa::avx2: return scanAvx2(buffer, from, to, opening, chars, values, valuesEnd);
+        case ScanIsa::sse2: return scanSse2(base, from, to, opening, chars, values, valuesEnd);
+        case ScanIsa::avx2: return scanAvx2(base, from, to, opening, chars, values, valuesEnd);
 #endif
 #if ALIGN_SCAN_NEON
-        case ScanIsa::neon: return scanBlocks(classifyNeon, buffer, from, to, opening, chars, values, valuesEnd);
+        case ScanIsa::neon: return scanSteps(classifyNeon, base, from, to, opening, chars, values, valuesEnd);
 #endif
         default: return from;
     }

@@ -22,12 +22,13 @@ enum class ScanIsa : uint8_t { words, sse2, avx2, neon };
 // anything (`words`: no vector scanner, the plain steps take each line).
 ScanIsa baselineScanIsa();
 
-// Takes the usual lines from buffer[from] on (a line's start), of the
-// 256-byte buffer whose valid bytes end at buffer[to]: for each, its
-// opening's characters at *chars (then moved on by opening.count) and its
-// number at *values (moved on by one), at most until *values reaches
-// valuesEnd. Gives where the lines taken end. `opening.last` is below 127.
-int32_t scanUsualLines(ScanIsa isa, const uint8_t* buffer, int32_t from, int32_t to, const LineOpening& opening,
+// Takes the usual lines from base[from] on (a line's start) whose bytes
+// lie before base[to]: for each, its opening's characters at *chars (then
+// moved on by opening.count) and its number at *values (moved on by one),
+// at most until *values reaches valuesEnd. Gives where the lines taken end.
+// The scan reads whole 64-byte blocks from base on: the bytes up to the
+// block that holds base[to - 1] must be readable. `opening.last` is below 127.
+int32_t scanUsualLines(ScanIsa isa, const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening,
                        uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd);
 
 }  // namespace align

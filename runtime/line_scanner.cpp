@@ -37,21 +37,25 @@ struct ByteClasses {
 #define ALIGN_SCAN_INLINE __attribute__((always_inline)) inline
 
 // Bits of one word of a mask held in words, moved up by `by` (1 to 63)
-// bytes: the word's own and those its word below carries in.
+// bytes: the word's own and those its word below carries in (mask[-1] is 0).
 ALIGN_SCAN_INLINE uint64_t movedUp(const uint64_t* mask, int32_t word, int32_t by) {
-    return (mask[word] << by) | (word > 0 ? mask[word - 1] >> (64 - by) : 0);
+    return (mask[word] << by) | (mask[word - 1] >> (64 - by));
 }
 
-// The number that the decimal digits of the word at `at` from byte
-// `skipped` (0 to 2) to byte 2 make; byte 3 is the line's CR.
-ALIGN_SCAN_INLINE uint32_t usualNumber(const uint8_t* at, uint32_t skipped) {
+// The decimal digits of the word at `at` from byte `skipped` (0 to 2) to
+// byte 2, byte 3 being the line's CR: a digit's byte XOR '0' is its value,
+// and the bytes before the digits are cleared. Bytes 0 to 2 then hold the
+// hundreds, tens and units.
+ALIGN_SCAN_INLINE uint32_t numberPlaces(const uint8_t* at, uint32_t skipped) {
     uint32_t word = 0;
     std::memcpy(&word, at, sizeof word);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
-    // A digit's byte XOR '0' is its value; the bytes before the digits are
-    // cleared, and the CR with them.
     const uint32_t bits = 8 * skipped;
-    const uint32_t places = ((word ^ 0x30303030U) >> bits << bits) & 0xFFFFFFU;  // hundreds, tens, units
+    return ((word ^ 0x30303030U) >> bits << bits) & 0xFFFFFFU;
+}
+
+// Their number, by two multiply-adds, as the word path makes it.
+ALIGN_SCAN_INLINE uint32_t placesValue(uint32_t places) {
     const uint32_t tens = (places * 10 + (places >> 8)) & 0xFFU;
     return tens * 10 + (places >> 16);
 }
@@ -63,7 +67,7 @@ struct Taken {
 
 // The lines that end at the LFs marked in ends[0..lastWord] (word w at
 // base + 64 w), the first from base[from]: their characters and numbers.
-template <int32_t COUNT>
+template <int32_t COUNT, typename Isa>
 ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t lastWord, const uint8_t* base, int32_t from,
                                    int32_t count, uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
     uint8_t* outChars = chars;
@@ -72,11 +76,16 @@ ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t lastWord, const
     for (int32_t w = 0; w <= lastWord; ++w) {
         const uint8_t* const block = base + w * BLOCK;
         uint64_t left = ends[w];
-        while (left != 0) {
-            if (out == valuesEnd) {
-                w = lastWord;
-                break;
+        // No more lines than there is room for (a word holds up to 64).
+        if (valuesEnd - out < BLOCK) {
+            uint64_t kept = 0;
+            for (auto room = valuesEnd - out; room > 0 && left != 0; --room) {
+                kept |= left & (0 - left);
+                left &= left - 1;
             }
+            left = kept;
+        }
+        for (; left != 0; ++out) {
             const int32_t lineEnd = std::countr_zero(left);  // its LF, within the block
             left &= left - 1;
             std::memcpy(outChars, base + lineStart, static_cast<size_t>(COUNT != 0 ? COUNT : count));
@@ -84,7 +93,7 @@ ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t lastWord, const
             const int32_t lineEndAt = w * BLOCK + lineEnd;
             // Digits: the line's length less the opening, the space and CR LF.
             const int32_t digits = lineEndAt - lineStart - (COUNT != 0 ? COUNT : count) - 2;
-            *out++ = usualNumber(block + lineEnd - 4, static_cast<uint32_t>(MAX_DIGITS - digits));
+            *out = Isa::value(numberPlaces(block + lineEnd - 4, static_cast<uint32_t>(MAX_DIGITS - digits)));
             lineStart = lineEndAt + 1;
         }
     }
@@ -96,7 +105,7 @@ ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t lastWord, const
 // The lines of one opening shape from base[from] on, of the step that
 // ends at base[to] (base at its first block); COUNT 0 takes the shape from
 // `opening`.
-template <int32_t COUNT, uint32_t CHECKED>
+template <int32_t COUNT, uint32_t CHECKED, typename Isa>
 ALIGN_SCAN_INLINE Taken takeLines(const ByteClasses& classes, const uint8_t* base, int32_t from, int32_t to,
                                   const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
                                   const uint32_t* valuesEnd) {
@@ -104,7 +113,9 @@ ALIGN_SCAN_INLINE Taken takeLines(const ByteClasses& classes, const uint8_t* bas
     const uint32_t checked = COUNT != 0 ? CHECKED : opening.checked;
     const int32_t endWord = (to + BLOCK - 1) / BLOCK;
     // The valid LFs from `from` on; the lines run to the last of them.
-    uint64_t lf[STEP_WORDS + 1] = {};
+    // Each mask has a word of 0 in front, for the bits the first one takes in.
+    uint64_t lfWords[STEP_WORDS + 2] = {};
+    uint64_t* const lf = lfWords + 1;
     int32_t lastWord = -1;
     for (int32_t w = 0; w < endWord; ++w) {
         const int32_t high = to - w * BLOCK >= BLOCK ? BLOCK : to - w * BLOCK;
@@ -119,7 +130,8 @@ ALIGN_SCAN_INLINE Taken takeLines(const ByteClasses& classes, const uint8_t* bas
     // CR LF is a digit, there are at most three, and no CR stands but
     // before an LF. The fourth digit's place of a line of one digit is the
     // next line's start, which is no digit of this line.
-    uint64_t starts[STEP_WORDS + 1] = {};
+    uint64_t startWords[STEP_WORDS + 2] = {};
+    uint64_t* const starts = startWords + 1;
     int32_t unusualAt = -1;
     for (int32_t w = 0; w <= lastWord; ++w) {
         const uint64_t lines = (w == 0 ? ~uint64_t{0} << from : ~uint64_t{0}) &
@@ -149,27 +161,29 @@ ALIGN_SCAN_INLINE Taken takeLines(const ByteClasses& classes, const uint8_t* bas
             break;
         }
     }
-    return {takeEnds<COUNT>(lf, lastWord, base, from, count, chars, values, valuesEnd), unusualAt < 0};
+    return {takeEnds<COUNT, Isa>(lf, lastWord, base, from, count, chars, values, valuesEnd), unusualAt < 0};
 }
 
 // The two shapes the problem reader uses, each compiled for its constants.
+template <typename Isa>
 ALIGN_SCAN_INLINE Taken takeShapes(const ByteClasses& classes, const uint8_t* base, int32_t from, int32_t to,
                                    const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
                                    const uint32_t* valuesEnd) {
     if (opening.count == 1 && opening.checked == 0b1) {
-        return takeLines<1, 0b1>(classes, base, from, to, opening, chars, values, valuesEnd);
+        return takeLines<1, 0b1, Isa>(classes, base, from, to, opening, chars, values, valuesEnd);
     }
     if (opening.count == 3 && opening.checked == 0b101) {
-        return takeLines<3, 0b101>(classes, base, from, to, opening, chars, values, valuesEnd);
+        return takeLines<3, 0b101, Isa>(classes, base, from, to, opening, chars, values, valuesEnd);
     }
-    return takeLines<0, 0>(classes, base, from, to, opening, chars, values, valuesEnd);
+    return takeLines<0, 0, Isa>(classes, base, from, to, opening, chars, values, valuesEnd);
 }
 
 // The steps of the scan over base[from, to): each classifies up to
 // STEP_WORDS blocks from the block of its first line's start, then takes
-// their lines; the next starts where they end.
-template <typename Classify>
-ALIGN_SCAN_INLINE int32_t scanSteps(Classify classifyBlock, const uint8_t* base, int32_t from, int32_t to,
+// their lines; the next starts where they end. `Isa` classifies a block
+// and makes a number of its places.
+template <typename Isa>
+ALIGN_SCAN_INLINE int32_t scanSteps(const uint8_t* base, int32_t from, int32_t to,
                                     const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
                                     const uint32_t* valuesEnd) {
     ByteClasses classes;
@@ -177,11 +191,11 @@ ALIGN_SCAN_INLINE int32_t scanSteps(Classify classifyBlock, const uint8_t* base,
         const int32_t first = from / BLOCK * BLOCK;
         const int32_t stepTo = to - first < STEP_WORDS * BLOCK ? to : first + STEP_WORDS * BLOCK;
         const int32_t words = (stepTo - first + BLOCK - 1) / BLOCK;
-        for (int32_t w = 0; w < words; ++w) classifyBlock(base + first + w * BLOCK, w, opening, classes);
+        for (int32_t w = 0; w < words; ++w) Isa::classify(base + first + w * BLOCK, w, opening, classes);
         classes.cr[words] = classes.lf[words] = classes.space[words] = classes.digit[words] =
             classes.inRange[words] = 0;
         const Taken taken =
-            takeShapes(classes, base + first, from - first, stepTo - first, opening, chars, values, valuesEnd);
+            takeShapes<Isa>(classes, base + first, from - first, stepTo - first, opening, chars, values, valuesEnd);
         const int32_t end = first + taken.end;
         if (end == from || !taken.complete) return end;
         from = end;
@@ -252,16 +266,35 @@ ALIGN_SCAN_AVX2 ALIGN_SCAN_INLINE void classifyAvx2(const uint8_t* block, int32_
     classes.inRange[word] = inRange;
 }
 
+struct Sse2Scan {
+    static void classify(const uint8_t* block, int32_t word, const LineOpening& opening, ByteClasses& classes) {
+        classifySse2(block, word, opening, classes);
+    }
+    static uint32_t value(uint32_t places) { return placesValue(places); }
+};
+
+struct Avx2Scan {
+    ALIGN_SCAN_AVX2 static void classify(const uint8_t* block, int32_t word, const LineOpening& opening,
+                                         ByteClasses& classes) {
+        classifyAvx2(block, word, opening, classes);
+    }
+    // The three bytes spread 16 bits apart, so that one multiply sums them
+    // at bit 32 without a carry from below or an overlap from above.
+    ALIGN_SCAN_AVX2 static uint32_t value(uint32_t places) {
+        constexpr uint64_t SPREAD = 0xFF00FF00FF;
+        constexpr uint64_t WEIGHTS = (uint64_t{100} << 32) + (uint64_t{10} << 16) + 1;
+        return static_cast<uint32_t>(_pdep_u64(places, SPREAD) * WEIGHTS >> 32) & 0x3FFU;
+    }
+};
+
 int32_t scanSse2(const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening, uint8_t*& chars,
                  uint32_t*& values, const uint32_t* valuesEnd) {
-    return scanSteps(classifySse2, base, from, to, opening, chars, values, valuesEnd);
+    return scanSteps<Sse2Scan>(base, from, to, opening, chars, values, valuesEnd);
 }
 
 ALIGN_SCAN_AVX2 int32_t scanAvx2(const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening,
                                  uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
-    return scanSteps([](const uint8_t* block, int32_t word, const LineOpening& shape, ByteClasses& classes)
-                         ALIGN_SCAN_AVX2 { classifyAvx2(block, word, shape, classes); },
-                     base, from, to, opening, chars, values, valuesEnd);
+    return scanSteps<Avx2Scan>(base, from, to, opening, chars, values, valuesEnd);
 }
 #endif
 
@@ -294,6 +327,13 @@ ALIGN_SCAN_INLINE void classifyNeon(const uint8_t* block, int32_t word, const Li
     classes.digit[word] = digit;
     classes.inRange[word] = inRange;
 }
+
+struct NeonScan {
+    static void classify(const uint8_t* block, int32_t word, const LineOpening& opening, ByteClasses& classes) {
+        classifyNeon(block, word, opening, classes);
+    }
+    static uint32_t value(uint32_t places) { return placesValue(places); }
+};
 #endif
 
 }  // namespace
@@ -317,7 +357,7 @@ int32_t scanUsualLines(ScanIsa isa, const uint8_t* base, int32_t from, int32_t t
         case ScanIsa::avx2: return scanAvx2(base, from, to, opening, chars, values, valuesEnd);
 #endif
 #if ALIGN_SCAN_NEON
-        case ScanIsa::neon: return scanSteps(classifyNeon, base, from, to, opening, chars, values, valuesEnd);
+        case ScanIsa::neon: return scanSteps<NeonScan>(base, from, to, opening, chars, values, valuesEnd);
 #endif
         default: return from;
     }

@@ -36,12 +36,6 @@ struct ByteClasses {
 
 #define ALIGN_SCAN_INLINE __attribute__((always_inline)) inline
 
-// Bits of one word of a mask held in words, moved up by `by` (1 to 63)
-// bytes: the word's own and those its word below carries in (mask[-1] is 0).
-ALIGN_SCAN_INLINE uint64_t movedUp(const uint64_t* mask, int32_t word, int32_t by) {
-    return (mask[word] << by) | (mask[word - 1] >> (64 - by));
-}
-
 // The decimal digits of the word at `at` from byte `skipped` (0 to 2) to
 // byte 2, byte 3 being the line's CR: a digit's byte XOR '0' is its value,
 // and the bytes before the digits are cleared. Bytes 0 to 2 then hold the
@@ -51,13 +45,15 @@ ALIGN_SCAN_INLINE uint32_t numberPlaces(const uint8_t* at, uint32_t skipped) {
     std::memcpy(&word, at, sizeof word);
     if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap32(word);
     const uint32_t bits = 8 * skipped;
-    return ((word ^ 0x30303030U) >> bits << bits) & 0xFFFFFFU;
+    return (word ^ 0x30303030U) >> bits << bits;
 }
 
-// Their number, by two multiply-adds, as the word path makes it.
+// Their number (byte 3 left out), by two multiply-adds, as the word path
+// makes it.
 ALIGN_SCAN_INLINE uint32_t placesValue(uint32_t places) {
-    const uint32_t tens = (places * 10 + (places >> 8)) & 0xFFU;
-    return tens * 10 + (places >> 16);
+    const uint32_t digits = places & 0xFFFFFFU;
+    const uint32_t tens = (digits * 10 + (digits >> 8)) & 0xFFU;
+    return tens * 10 + (digits >> 16);
 }
 
 struct Taken {
@@ -65,46 +61,11 @@ struct Taken {
     bool complete;  // every line up to the step's last LF was taken
 };
 
-// The lines that end at the LFs marked in ends[0..lastWord] (word w at
-// base + 64 w), the first from base[from]: their characters and numbers.
-template <int32_t COUNT, typename Isa>
-ALIGN_SCAN_INLINE int32_t takeEnds(const uint64_t* ends, int32_t lastWord, const uint8_t* base, int32_t from,
-                                   int32_t count, uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
-    uint8_t* outChars = chars;
-    uint32_t* out = values;
-    int32_t lineStart = from;
-    for (int32_t w = 0; w <= lastWord; ++w) {
-        const uint8_t* const block = base + w * BLOCK;
-        uint64_t left = ends[w];
-        // No more lines than there is room for (a word holds up to 64).
-        if (valuesEnd - out < BLOCK) {
-            uint64_t kept = 0;
-            for (auto room = valuesEnd - out; room > 0 && left != 0; --room) {
-                kept |= left & (0 - left);
-                left &= left - 1;
-            }
-            left = kept;
-        }
-        for (; left != 0; ++out) {
-            const int32_t lineEnd = std::countr_zero(left);  // its LF, within the block
-            left &= left - 1;
-            std::memcpy(outChars, base + lineStart, static_cast<size_t>(COUNT != 0 ? COUNT : count));
-            outChars += COUNT != 0 ? COUNT : count;
-            const int32_t lineEndAt = w * BLOCK + lineEnd;
-            // Digits: the line's length less the opening, the space and CR LF.
-            const int32_t digits = lineEndAt - lineStart - (COUNT != 0 ? COUNT : count) - 2;
-            *out = Isa::value(numberPlaces(block + lineEnd - 4, static_cast<uint32_t>(MAX_DIGITS - digits)));
-            lineStart = lineEndAt + 1;
-        }
-    }
-    chars = outChars;
-    values = out;
-    return lineStart;
-}
-
 // The lines of one opening shape from base[from] on, of the step that
-// ends at base[to] (base at its first block); COUNT 0 takes the shape from
-// `opening`.
+// ends at base[to] (base at its first block, from within it); COUNT 0
+// takes the shape from `opening`. Each word of the step is checked, then
+// its lines are taken, unless a byte in it is not where a usual line has
+// it: then only the lines before that one.
 template <int32_t COUNT, uint32_t CHECKED, typename Isa>
 ALIGN_SCAN_INLINE Taken takeLines(const ByteClasses& classes, const uint8_t* base, int32_t from, int32_t to,
                                   const LineOpening& opening, uint8_t*& chars, uint32_t*& values,
@@ -113,9 +74,7 @@ ALIGN_SCAN_INLINE Taken takeLines(const ByteClasses& classes, const uint8_t* bas
     const uint32_t checked = COUNT != 0 ? CHECKED : opening.checked;
     const int32_t endWord = (to + BLOCK - 1) / BLOCK;
     // The valid LFs from `from` on; the lines run to the last of them.
-    // Each mask has a word of 0 in front, for the bits the first one takes in.
-    uint64_t lfWords[STEP_WORDS + 2] = {};
-    uint64_t* const lf = lfWords + 1;
+    uint64_t lf[STEP_WORDS + 1] = {};
     int32_t lastWord = -1;
     for (int32_t w = 0; w < endWord; ++w) {
         const int32_t high = to - w * BLOCK >= BLOCK ? BLOCK : to - w * BLOCK;
@@ -124,44 +83,74 @@ ALIGN_SCAN_INLINE Taken takeLines(const ByteClasses& classes, const uint8_t* bas
         lf[w] = classes.lf[w] & valid;
         if (lf[w] != 0) lastWord = w;
     }
-    if (lastWord < 0) return {from, true};
-    // A line is usual when its checked characters are in range, a space
-    // follows the opening, a digit the space, every other byte up to its
-    // CR LF is a digit, there are at most three, and no CR stands but
-    // before an LF. The fourth digit's place of a line of one digit is the
-    // next line's start, which is no digit of this line.
-    uint64_t startWords[STEP_WORDS + 2] = {};
-    uint64_t* const starts = startWords + 1;
-    int32_t unusualAt = -1;
+    uint8_t* outChars = chars;
+    uint32_t* out = values;
+    int32_t lineStart = from;
+    bool complete = true;
+    // The masks of the word before, for the bits that move into this one.
+    uint64_t lfBelow = 0;
+    uint64_t startsBelow = 0;
+    const auto moved = [](uint64_t word, uint64_t below, int32_t by) { return (word << by) | (below >> (64 - by)); };
     for (int32_t w = 0; w <= lastWord; ++w) {
+        const uint64_t lfWord = lf[w];
         const uint64_t lines = (w == 0 ? ~uint64_t{0} << from : ~uint64_t{0}) &
-                               (w == lastWord ? ~uint64_t{0} >> std::countl_zero(lf[w]) : ~uint64_t{0});
-        starts[w] = (movedUp(lf, w, 1) | (w == 0 ? uint64_t{1} << from : 0)) & lines;
-        uint64_t opened = starts[w];
-        uint64_t checkedAt = (checked & 1) != 0 ? starts[w] : 0;
+                               (w == lastWord ? ~uint64_t{0} >> std::countl_zero(lfWord) : ~uint64_t{0});
+        const uint64_t starts = (moved(lfWord, lfBelow, 1) | (w == 0 ? uint64_t{1} << from : 0)) & lines;
+        uint64_t opened = starts;
+        uint64_t checkedAt = (checked & 1) != 0 ? starts : 0;
         for (int32_t k = 1; k < count; ++k) {
-            const uint64_t at = movedUp(starts, w, k);
+            const uint64_t at = moved(starts, startsBelow, k);
             opened |= at;
             if ((checked >> k & 1) != 0) checkedAt |= at;
         }
-        const uint64_t spaceAt = movedUp(starts, w, count);
+        const uint64_t spaceAt = moved(starts, startsBelow, count);
         const uint64_t cr = classes.cr[w];
         const uint64_t digit = classes.digit[w];
-        const uint64_t lfBefore = (lf[w] >> 1) | (lf[w + 1] << 63);
+        const uint64_t lfBefore = (lfWord >> 1) | (lf[w + 1] << 63);
+        // A line is usual when its checked characters are in range, a
+        // space follows the opening, a digit the space, every other byte up
+        // to its CR LF is a digit, there are at most three, and no CR
+        // stands but before an LF. The fourth digit's place of a line of
+        // one digit is the next line's start, which is no digit of this line.
         const uint64_t unusual = ((checkedAt & ~classes.inRange[w]) | (spaceAt & ~classes.space[w]) |
-                                  (cr ^ lfBefore) | ~(opened | spaceAt | cr | lf[w] | digit) |
-                                  (movedUp(starts, w, count + 1) & ~digit) |
-                                  (movedUp(starts, w, count + 1 + MAX_DIGITS) & digit & ~starts[w])) &
+                                  (cr ^ lfBefore) | ~(opened | spaceAt | cr | lfWord | digit) |
+                                  (moved(starts, startsBelow, count + 1) & ~digit) |
+                                  (moved(starts, startsBelow, count + 1 + MAX_DIGITS) & digit & ~starts)) &
                                  lines;
+        // The word's lines, those before an unusual byte, as many as there is
+        // room for (a word holds up to 64).
+        uint64_t left = unusual == 0 ? lfWord : lfWord & ((unusual & (0 - unusual)) - 1);
+        if (valuesEnd - out < BLOCK) {
+            uint64_t kept = 0;
+            for (auto room = valuesEnd - out; room > 0 && left != 0; --room) {
+                kept |= left & (0 - left);
+                left &= left - 1;
+            }
+            left = kept;
+        }
+        const uint8_t* const block = base + w * BLOCK;
+        for (; left != 0; ++out) {
+            const int32_t lineEnd = std::countr_zero(left);  // its LF, within the block
+            left &= left - 1;
+            std::memcpy(outChars, base + lineStart, static_cast<size_t>(count));
+            outChars += count;
+            const int32_t lineEndAt = w * BLOCK + lineEnd;
+            // Digits: the line's length less the opening, the space and CR LF.
+            const int32_t digits = lineEndAt - lineStart - count - 2;
+            *out = Isa::value(numberPlaces(block + lineEnd - 4, static_cast<uint32_t>(MAX_DIGITS - digits)));
+            lineStart = lineEndAt + 1;
+        }
         if (unusual != 0) {
-            unusualAt = w * BLOCK + std::countr_zero(unusual);
-            // The lines that end before the first unusual byte.
-            lf[w] &= ~(~uint64_t{0} << unusualAt % BLOCK);
-            lastWord = w;
+            complete = false;
             break;
         }
+        if (out == valuesEnd) break;
+        lfBelow = lfWord;
+        startsBelow = starts;
     }
-    return {takeEnds<COUNT, Isa>(lf, lastWord, base, from, count, chars, values, valuesEnd), unusualAt < 0};
+    chars = outChars;
+    values = out;
+    return {lineStart, complete};
 }
 
 // The two shapes the problem reader uses, each compiled for its constants.

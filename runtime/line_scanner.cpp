@@ -276,6 +276,25 @@ struct Avx2Scan {
     }
 };
 
+// AVX-512 BW compares a whole block into mask registers, one bit a byte.
+#define ALIGN_SCAN_AVX512 __attribute__((target("avx512f,avx512bw,bmi,bmi2")))
+
+struct Avx512Scan {
+    ALIGN_SCAN_AVX512 static void classify(const uint8_t* block, int32_t word, const LineOpening& opening,
+                                           ByteClasses& classes) {
+        const __m512i v = _mm512_loadu_si512(block);
+        classes.cr[word] = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(CR));
+        classes.lf[word] = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(LF));
+        classes.space[word] = _mm512_cmpeq_epi8_mask(v, _mm512_set1_epi8(' '));
+        // Unsigned: a byte below the range's first wraps above its span.
+        classes.digit[word] = _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8('0')), _mm512_set1_epi8(9));
+        classes.inRange[word] =
+            _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, _mm512_set1_epi8(static_cast<char>(opening.first))),
+                                   _mm512_set1_epi8(static_cast<char>(opening.last - opening.first)));
+    }
+    ALIGN_SCAN_AVX512 static uint32_t value(uint32_t places) { return Avx2Scan::value(places); }
+};
+
 int32_t scanSse2(const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening, uint8_t*& chars,
                  uint32_t*& values, const uint32_t* valuesEnd) {
     return scanSteps<Sse2Scan>(base, from, to, opening, chars, values, valuesEnd);
@@ -284,6 +303,11 @@ int32_t scanSse2(const uint8_t* base, int32_t from, int32_t to, const LineOpenin
 ALIGN_SCAN_AVX2 int32_t scanAvx2(const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening,
                                  uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
     return scanSteps<Avx2Scan>(base, from, to, opening, chars, values, valuesEnd);
+}
+
+ALIGN_SCAN_AVX512 int32_t scanAvx512(const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening,
+                                     uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
+    return scanSteps<Avx512Scan>(base, from, to, opening, chars, values, valuesEnd);
 }
 #endif
 
@@ -344,6 +368,7 @@ int32_t scanUsualLines(ScanIsa isa, const uint8_t* base, int32_t from, int32_t t
 #if ALIGN_SCAN_X86
         case ScanIsa::sse2: return scanSse2(base, from, to, opening, chars, values, valuesEnd);
         case ScanIsa::avx2: return scanAvx2(base, from, to, opening, chars, values, valuesEnd);
+        case ScanIsa::avx512: return scanAvx512(base, from, to, opening, chars, values, valuesEnd);
 #endif
 #if ALIGN_SCAN_NEON
         case ScanIsa::neon: return scanSteps<NeonScan>(base, from, to, opening, chars, values, valuesEnd);

@@ -142,10 +142,14 @@ ScanIsa scanIsa() {
         case LineScanner::lineByLine: return ScanIsa::words;
         case LineScanner::baseline: return baselineScanIsa();
         case LineScanner::avx2: return ScanIsa::avx2;
+        case LineScanner::avx512: return ScanIsa::avx512;
         case LineScanner::automatic: break;
     }
     if (!processorFeaturesKnown() && linesTaken < ASK_AFTER_LINES) return baselineScanIsa();
-    return processorFeatures().avx2 && processorFeatures().bmi2 ? ScanIsa::avx2 : baselineScanIsa();
+    const ProcessorFeatures& features = processorFeatures();
+    if (!features.bmi2) return baselineScanIsa();
+    if (features.avx512) return ScanIsa::avx512;
+    return features.avx2 ? ScanIsa::avx2 : baselineScanIsa();
 }
 
 }  // namespace

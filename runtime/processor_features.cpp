@@ -26,6 +26,7 @@ namespace {
 
 ProcessorFeatures features;
 bool known;
+ProcessorFeatures limit{true, true, true, true};
 
 #if ALIGN_ASKS_CPUID
 constexpr uint32_t LEAF_FEATURES = 1;
@@ -62,9 +63,19 @@ void askProcessor() {}
 const ProcessorFeatures& processorFeatures() {
     if (!known) {
         askProcessor();
+        features.sse41 = features.sse41 && limit.sse41;
+        features.avx2 = features.avx2 && limit.avx2;
+        features.bmi2 = features.bmi2 && limit.bmi2;
+        features.avx512 = features.avx512 && limit.avx512;
         known = true;
     }
     return features;
+}
+
+void limitProcessorFeatures(const ProcessorFeatures& allowed) {
+    limit = allowed;
+    known = false;
+    features = {};
 }
 
 bool processorFeaturesKnown() { return known; }

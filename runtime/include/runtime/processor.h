@@ -16,5 +16,8 @@ struct ProcessorFeatures {
 const ProcessorFeatures& processorFeatures();
 // Whether processorFeatures() has asked already, so that using it is free.
 bool processorFeaturesKnown();
+// Leaves out of the answer what `allowed` does not have, as if the
+// processor lacked it: for the benchmark of a processor without AVX-512.
+void limitProcessorFeatures(const ProcessorFeatures& allowed);
 
 }  // namespace align

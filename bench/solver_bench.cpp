@@ -30,7 +30,7 @@ void makeLargestProblem() {
 
 int64_t cells() { return int64_t{n1} * n2; }
 
-void fastPasses(benchmark::State& state, KernelEntry kernel) {
+void fastPasses(benchmark::State& state, const KernelEntry& kernel) {
     if (!kernelAvailable(kernel)) {
         state.SkipWithError("kernel not available on this processor");
         return;

@@ -1,6 +1,7 @@
 #include "line_scanner.h"
 
 #include <bit>
+#include <cstddef>
 #include <cstring>
 
 #include "stream_internal.h"
@@ -128,7 +129,7 @@ ALIGN_SCAN_INLINE Taken takeLines(const ByteClasses& classes, const uint8_t* bas
             }
             left = kept;
         }
-        const uint8_t* const block = base + w * BLOCK;
+        const uint8_t* const block = base + static_cast<std::ptrdiff_t>(w) * BLOCK;
         for (; left != 0; ++out) {
             const int32_t lineEnd = std::countr_zero(left);  // its LF, within the block
             left &= left - 1;
@@ -180,7 +181,7 @@ ALIGN_SCAN_INLINE int32_t scanSteps(const uint8_t* base, int32_t from, int32_t t
         const int32_t first = from / BLOCK * BLOCK;
         const int32_t stepTo = to - first < STEP_WORDS * BLOCK ? to : first + STEP_WORDS * BLOCK;
         const int32_t words = (stepTo - first + BLOCK - 1) / BLOCK;
-        for (int32_t w = 0; w < words; ++w) Isa::classify(base + first + w * BLOCK, w, opening, classes);
+        for (int32_t w = 0; w < words; ++w) Isa::classify(base + first + static_cast<std::ptrdiff_t>(w) * BLOCK, w, opening, classes);
         classes.cr[words] = classes.lf[words] = classes.space[words] = classes.digit[words] =
             classes.inRange[words] = 0;
         const Taken taken =
@@ -206,7 +207,7 @@ ALIGN_SCAN_INLINE void classifySse2(const uint8_t* block, int32_t word, const Li
     const __m128i aboveRange = _mm_set1_epi8(static_cast<char>(opening.last + 1));
     uint64_t cr = 0, lf = 0, space = 0, digit = 0, inRange = 0;
     for (int32_t part = 0; part < BLOCK / 16; ++part) {
-        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + 16 * part));
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(block + std::ptrdiff_t{16} * part));
         const auto bits = [part](__m128i mask) {
             return uint64_t{static_cast<uint16_t>(_mm_movemask_epi8(mask))} << (16 * part);
         };
@@ -238,7 +239,7 @@ ALIGN_SCAN_AVX2 ALIGN_SCAN_INLINE void classifyAvx2(const uint8_t* block, int32_
     const __m256i aboveRange = _mm256_set1_epi8(static_cast<char>(opening.last + 1));
     uint64_t cr = 0, lf = 0, space = 0, digit = 0, inRange = 0;
     for (int32_t part = 0; part < BLOCK / 32; ++part) {
-        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + 32 * part));
+        const __m256i v = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(block + std::ptrdiff_t{32} * part));
         const auto bits = [part](__m256i mask) ALIGN_SCAN_AVX2 {
             return uint64_t{static_cast<uint32_t>(_mm256_movemask_epi8(mask))} << (32 * part);
         };
@@ -326,7 +327,7 @@ ALIGN_SCAN_INLINE void classifyNeon(const uint8_t* block, int32_t word, const Li
                                     ByteClasses& classes) {
     uint64_t cr = 0, lf = 0, space = 0, digit = 0, inRange = 0;
     for (int32_t part = 0; part < BLOCK / 16; ++part) {
-        const uint8x16_t v = vld1q_u8(block + 16 * part);
+        const uint8x16_t v = vld1q_u8(block + std::ptrdiff_t{16} * part);
         cr |= neonBits(vceqq_u8(v, vdupq_n_u8(CR)), part);
         lf |= neonBits(vceqq_u8(v, vdupq_n_u8(LF)), part);
         space |= neonBits(vceqq_u8(v, vdupq_n_u8(' ')), part);

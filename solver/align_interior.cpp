@@ -15,12 +15,13 @@ void layOutStripes(AlignRows& rows, int32_t lanes) {
     rows.lanes = lanes;
     rows.steps = (n2 - 1 + lanes - 1) / lanes;
     const int32_t width = roundedElements(rows.steps * lanes);
+    const std::ptrdiff_t stride = width;  // each array's elements
     auto* at = reinterpret_cast<int16_t*>(rows.block + rows.borderBytes);
     rows.local[0] = at;
-    rows.local[1] = at + width;
-    rows.columnGap = at + 2 * width;
-    rows.columnSymbol = reinterpret_cast<uint8_t*>(at + 3 * width);
-    rows.profiles = at + 3 * width + roundedElements(width / 2);
+    rows.local[1] = at + stride;
+    rows.columnGap = at + 2 * stride;
+    rows.columnSymbol = reinterpret_cast<uint8_t*>(at + 3 * stride);  // a byte an element
+    rows.profiles = at + 3 * stride + roundedElements(width / 2);
     rows.profileStride = width;
     rows.profileSymbol = -1;
     rows.profileReady = 0;
@@ -41,7 +42,7 @@ void stripeFirstRow(AlignRows& rows) {
             const bool real = j <= n2;
             const uint8_t b = real ? secondString[j - 1] : FIRST_SYMBOL;
             rows.columnSymbol[e] = static_cast<uint8_t>(symbolIndex(b));
-            rows.columnGap[e] = real ? gapCost(b) : 0;
+            rows.columnGap[e] = static_cast<int16_t>(real ? gapCost(b) : 0);
             const int32_t value = rows.firstRow[real ? j : n2];
             if (t == 0) rows.base[lane] = value;
             local[e] = static_cast<int16_t>(value - rows.base[lane]);

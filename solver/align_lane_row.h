@@ -132,6 +132,18 @@ ALIGN_LANES_INLINE V splat(int32_t value) {
     return broadcastFirst(v, std::make_index_sequence<sizeof(V) / sizeof(int16_t)>());
 }
 
+// `v` with `value` in its first lane: a shuffle, since an element stored
+// into a vector may go through memory and stall the load that follows.
+template <typename V, size_t... K>
+ALIGN_LANES_INLINE V withFirstLane(const V& v, int32_t value, std::index_sequence<K...>) {
+    return __builtin_shufflevector(splat<V>(value), v, (K == 0 ? 0 : static_cast<int>(K + sizeof...(K)))...);
+}
+
+template <typename V>
+ALIGN_LANES_INLINE V withFirstLane(const V& v, int32_t value) {
+    return withFirstLane(v, value, std::make_index_sequence<sizeof(V) / sizeof(int16_t)>());
+}
+
 // The loops over a row's registers, unrolled so that each register stays one.
 #define ALIGN_EACH_PART _Pragma("GCC unroll 8")
 
@@ -205,7 +217,7 @@ struct MemoryProfiles {
     ALIGN_LANES_INLINE void startRow(int32_t symbol) {
         const int32_t count = rows.steps * rows.lanes;
         if (cached) {
-            int16_t* own = rows.profiles + symbol * rows.profileStride;
+            int16_t* own = rows.profiles + static_cast<std::ptrdiff_t>(symbol) * rows.profileStride;
             if ((rows.profileReady >> symbol & 1) == 0) {
                 build(costModel.pairCost[symbol], rows.columnSymbol, rows.columnGap, costModel.gapCost[symbol], own,
                       count);
@@ -224,6 +236,97 @@ struct MemoryProfiles {
     ALIGN_LANES_INLINE V at(int32_t e) const { return load<V>(profile + e); }
 };
 
+// What one row's groups share.
+struct RowPlace {
+    const int16_t* prevLocal;
+    int16_t* curLocal;
+    int32_t end;        // steps times lanes
+    bool rebase;        // the previous row is an interior row: its bases move
+    int32_t prevFirst;  // R[i-1][1]
+    int32_t rowFirst;   // R[i][1]
+};
+
+// Groups G.. of one row, each after the one before: its steps, then its
+// carries (see laneRows). The rows' state between groups: each lane's
+// carry, the shift to its new base, the spread from the base of the lane
+// before and its own minimum in its last column; lane 0's base in 32 bits.
+// (Arrays of the caller's, which the compiler keeps in registers.)
+template <int32_t G, int32_t GROUPS, int32_t GROUP_PARTS, typename Isa, typename V, int32_t PARTS,
+          typename Profiles>
+ALIGN_LANES_INLINE void laneGroups(V (&carry)[PARTS], V (&shift)[PARTS], V (&spread)[PARTS], V (&local)[PARTS],
+                                   int32_t& base0, Profiles& profiles, const RowPlace& row) {
+    if constexpr (G < GROUPS) {
+        constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+        constexpr int32_t LANES = PARTS * W;
+        constexpr int32_t FIRST = G * GROUP_PARTS;
+        if (row.rebase) {
+            // New bases: the previous row's true value in each lane's last
+            // column, and their spread from lane to lane.
+            ALIGN_EACH_PART
+            for (int32_t p = FIRST; p < FIRST + GROUP_PARTS; ++p) {
+                const V last = least(local[p], carry[p]);
+                shift[p] = last + splat<V>(LANE_BASE_OFFSET);
+                spread[p] = carry[p] - last;
+            }
+            if constexpr (G == 0) {
+                spread[0] = withFirstLane(spread[0], 0);
+                base0 += shift[0][0];
+            }
+        }
+        // Each lane's first diagonal is the previous row's value in the last
+        // column of the lane before, lane 0's the previous row's first column.
+        V diag[GROUP_PARTS];
+        ALIGN_EACH_PART
+        for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+            diag[p] = spread[FIRST + p] - splat<V>(LANE_BASE_OFFSET);
+            local[FIRST + p] = splat<V>(LANE_TOP);
+        }
+        if constexpr (G == 0) {
+            const int32_t firstDiag = row.prevFirst - base0;
+            diag[0] = withFirstLane(diag[0], firstDiag < DIAG_LIMIT ? firstDiag : DIAG_LIMIT);
+        }
+        // Unrolled, so that each `up` becomes the next diagonal without a copy.
+        _Pragma("GCC unroll 4")
+        for (int32_t e = 0; e < row.end; e += LANES) {
+            ALIGN_EACH_PART
+            for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+                const int32_t at = e + (FIRST + p) * W;
+                const V up = least(load<V>(row.prevLocal + at), carry[FIRST + p]) - shift[FIRST + p];
+                local[FIRST + p] = least(local[FIRST + p], least(diag[p] + profiles.at(at), up));
+                store(row.curLocal + at, local[FIRST + p]);
+                diag[p] = up;
+            }
+        }
+
+        // The group's carries: from the lane in front of each lane, its own
+        // minimum in its last column (lane 0: the row's first column), moved
+        // to the lane's base, then the prefix.
+        V candidates[GROUP_PARTS];
+        if constexpr (G == 0) {
+            const int32_t firstCarry = row.rowFirst - base0;
+            shiftUp<Isa, 1, GROUP_PARTS>(local, splat<V>(firstCarry < LANE_TOP ? firstCarry : LANE_TOP), candidates);
+        } else {
+            shiftUp<Isa, 1, GROUP_PARTS>(local + FIRST, local[FIRST - 1], candidates);
+        }
+        V sums[GROUP_PARTS];
+        ALIGN_EACH_PART
+        for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+            carry[FIRST + p] = Isa::addSaturated(candidates[p], spread[FIRST + p]);
+            sums[p] = spread[FIRST + p];
+        }
+        groupCarries<Isa, 1, GROUP_PARTS>(carry + FIRST, sums);
+        if constexpr (G > 0) {
+            // And from the lanes in front of the group.
+            const V front = broadcastLast(carry[FIRST - 1], std::make_index_sequence<W>());
+            ALIGN_EACH_PART
+            for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+                carry[FIRST + p] = least(carry[FIRST + p], Isa::addSaturated(front, sums[p]));
+            }
+        }
+        laneGroups<G + 1, GROUPS, GROUP_PARTS, Isa>(carry, shift, spread, local, base0, profiles, row);
+    }
+}
+
 // Rows 2..n1, from row 1 as fillInterior striped it. For each row, in
 // every lane, for each step t:
 //   up = min(prevLocal[t], prevCarry) - shift   (the previous row, re-based)
@@ -239,109 +342,40 @@ ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
     constexpr int32_t PARTS = GROUP_PARTS * GROUPS;
     constexpr int32_t LANES = PARTS * W;
     static_assert(LANES <= MAX_LANES);  // and fillInterior keeps steps <= MAX_LANE_LENGTH
-    const int32_t end = rows.steps * LANES;
     V carry[PARTS];
     V shift[PARTS];
     V spread[PARTS];
     V local[PARTS];
     ALIGN_EACH_PART
     for (int32_t p = 0; p < PARTS; ++p) {
-        carry[p] = load<V>(rows.carry[1] + p * W);
-        shift[p] = load<V>(rows.nextShift + p * W);
-        spread[p] = load<V>(rows.nextSpread + p * W);
+        carry[p] = load<V>(rows.carry[1] + static_cast<std::ptrdiff_t>(p) * W);
+        shift[p] = load<V>(rows.nextShift + static_cast<std::ptrdiff_t>(p) * W);
+        spread[p] = load<V>(rows.nextSpread + static_cast<std::ptrdiff_t>(p) * W);
         local[p] = V{};
     }
     int32_t base0 = rows.base[0] + shift[0][0];
-    int32_t prevFirst = rows.rowFirst[1];
+    RowPlace row{nullptr, nullptr, rows.steps * LANES, false, rows.rowFirst[1], 0};
     int32_t offset = 0;
     const int32_t firstGap = rows.gapPrefix[1];
     for (int32_t i = 2; i <= n1; ++i) {
         const uint8_t a = firstString[i - 1];
         profiles.startRow(symbolIndex(a));
         offset += gapCost(a);
-        const int32_t rowFirst = rows.column[i] - firstGap - offset;
-        const int16_t* prevLocal = rows.local[(i - 1) & 1];
-        int16_t* curLocal = rows.local[i & 1];
-
-        const auto group = [&]<int32_t G>(std::integral_constant<int32_t, G>) __attribute__((always_inline)) {
-            constexpr int32_t FIRST = G * GROUP_PARTS;
-            if (i > 2) {
-                // New bases: the previous row's true value in each lane's
-                // last column, and their spread from lane to lane.
-                ALIGN_EACH_PART
-                for (int32_t p = FIRST; p < FIRST + GROUP_PARTS; ++p) {
-                    const V last = least(local[p], carry[p]);
-                    shift[p] = last + splat<V>(LANE_BASE_OFFSET);
-                    spread[p] = carry[p] - last;
-                }
-                if constexpr (G == 0) {
-                    spread[0][0] = 0;
-                    base0 += shift[0][0];
-                }
-            }
-            // Each lane's first diagonal is the previous row's value in the
-            // last column of the lane before, lane 0's the previous row's
-            // first column.
-            V diag[GROUP_PARTS];
-            ALIGN_EACH_PART
-            for (int32_t p = 0; p < GROUP_PARTS; ++p) {
-                diag[p] = spread[FIRST + p] - splat<V>(LANE_BASE_OFFSET);
-                local[FIRST + p] = splat<V>(LANE_TOP);
-            }
-            if constexpr (G == 0) {
-                const int32_t firstDiag = prevFirst - base0;
-                diag[0][0] = static_cast<int16_t>(firstDiag < DIAG_LIMIT ? firstDiag : DIAG_LIMIT);
-            }
-            // Unrolled, so that each `up` becomes the next diagonal without a copy.
-            _Pragma("GCC unroll 4")
-            for (int32_t e = 0; e < end; e += LANES) {
-                ALIGN_EACH_PART
-                for (int32_t p = 0; p < GROUP_PARTS; ++p) {
-                    const int32_t at = e + (FIRST + p) * W;
-                    const V up = least(load<V>(prevLocal + at), carry[FIRST + p]) - shift[FIRST + p];
-                    local[FIRST + p] = least(local[FIRST + p], least(diag[p] + profiles.at(at), up));
-                    store(curLocal + at, local[FIRST + p]);
-                    diag[p] = up;
-                }
-            }
-
-            // The group's carries: from the lane in front of each lane, its
-            // own minimum in its last column (lane 0: the row's first
-            // column), moved to the lane's base, then the prefix.
-            V candidates[GROUP_PARTS];
-            if constexpr (G == 0) {
-                const int32_t firstCarry = rowFirst - base0;
-                shiftUp<Isa, 1, GROUP_PARTS>(local, splat<V>(firstCarry < LANE_TOP ? firstCarry : LANE_TOP), candidates);
-            } else {
-                shiftUp<Isa, 1, GROUP_PARTS>(local + FIRST, local[FIRST - 1], candidates);
-            }
-            V sums[GROUP_PARTS];
-            ALIGN_EACH_PART
-            for (int32_t p = 0; p < GROUP_PARTS; ++p) {
-                carry[FIRST + p] = Isa::addSaturated(candidates[p], spread[FIRST + p]);
-                sums[p] = spread[FIRST + p];
-            }
-            groupCarries<Isa, 1, GROUP_PARTS>(carry + FIRST, sums);
-            if constexpr (G > 0) {
-                // And from the lanes in front of the group.
-                const V front = broadcastLast(carry[FIRST - 1], std::make_index_sequence<W>());
-                ALIGN_EACH_PART
-                for (int32_t p = 0; p < GROUP_PARTS; ++p) {
-                    carry[FIRST + p] = least(carry[FIRST + p], Isa::addSaturated(front, sums[p]));
-                }
-            }
-        };
-        [&]<int32_t... G>(std::integer_sequence<int32_t, G...>) __attribute__((always_inline)) {
-            (group(std::integral_constant<int32_t, G>()), ...);
-        }(std::make_integer_sequence<int32_t, GROUPS>());
-        prevFirst = rowFirst;
+        row.rowFirst = rows.column[i] - firstGap - offset;
+        row.prevLocal = rows.local[(i - 1) & 1];
+        row.curLocal = rows.local[i & 1];
+        row.rebase = i > 2;
+        laneGroups<0, GROUPS, GROUP_PARTS, Isa>(carry, shift, spread, local, base0, profiles, row);
+        row.prevFirst = row.rowFirst;
     }
 
     ALIGN_EACH_PART
-    for (int32_t p = 0; p < PARTS; ++p) store(rows.carry[n1 & 1] + p * W, carry[p]);
-    alignas(64) int16_t spreads[LANES];
+    for (int32_t p = 0; p < PARTS; ++p) {
+        store(rows.carry[n1 & 1] + static_cast<std::ptrdiff_t>(p) * W, carry[p]);
+    }
+    alignas(64) int16_t spreads[LANES] = {};
     ALIGN_EACH_PART
-    for (int32_t p = 0; p < PARTS; ++p) store(spreads + p * W, spread[p]);
+    for (int32_t p = 0; p < PARTS; ++p) store(spreads + static_cast<std::ptrdiff_t>(p) * W, spread[p]);
     rows.base[0] = base0;
     for (int32_t k = 1; k < LANES; ++k) rows.base[k] = rows.base[k - 1] - spreads[k];
     rows.rowOffset = offset;

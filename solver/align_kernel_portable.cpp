@@ -18,16 +18,16 @@ namespace {
 using Lanes8 = int16_t __attribute__((vector_size(16)));
 
 struct PortableIsa : lanes::LaneShifts<Lanes8> {
-    static Lanes8 addSaturated(const Lanes8& a, const Lanes8& b) {
+    static void addSaturated(const Lanes8& a, const Lanes8& b, Lanes8& sum) {
 #if defined(__SSE2__)
-        return reinterpret_cast<Lanes8>(_mm_adds_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+        sum = reinterpret_cast<Lanes8>(_mm_adds_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
 #elif defined(__ARM_NEON)
-        return reinterpret_cast<Lanes8>(vqaddq_s16(reinterpret_cast<int16x8_t>(a), reinterpret_cast<int16x8_t>(b)));
+        sum = reinterpret_cast<Lanes8>(vqaddq_s16(reinterpret_cast<int16x8_t>(a), reinterpret_cast<int16x8_t>(b)));
 #else
         // A sum that wraps below its first term, where the second is
         // positive, passed the top.
-        const Lanes8 sum = a + b;
-        return (b > 0) & (sum < a) ? Lanes8{} + LANE_TOP : sum;
+        const Lanes8 wrapped = a + b;
+        sum = (b > 0) & (wrapped < a) ? Lanes8{} + LANE_TOP : wrapped;
 #endif
     }
     // SSE2 has no word shuffle of two registers, which GCC then builds lane

@@ -20,24 +20,22 @@ using Lanes16 = int16_t __attribute__((vector_size(32)));
 using Lanes32 = int16_t __attribute__((vector_size(64)));
 
 struct Sse41Isa : lanes::LaneShifts<Lanes8> {
-    __attribute__((target("sse4.1"))) static Lanes8 addSaturated(const Lanes8& a, const Lanes8& b) {
-        return reinterpret_cast<Lanes8>(_mm_adds_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
+    __attribute__((target("sse4.1"))) static void addSaturated(const Lanes8& a, const Lanes8& b, Lanes8& sum) {
+        sum = reinterpret_cast<Lanes8>(_mm_adds_epi16(reinterpret_cast<__m128i>(a), reinterpret_cast<__m128i>(b)));
     }
 };
 
 struct Avx2Isa : lanes::LaneShifts<Lanes16> {
-    __attribute__((target("avx2"))) static Lanes16 addSaturated(const Lanes16& a, const Lanes16& b) {
-        return reinterpret_cast<Lanes16>(
-            _mm256_adds_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
+    __attribute__((target("avx2"))) static void addSaturated(const Lanes16& a, const Lanes16& b, Lanes16& sum) {
+        sum = reinterpret_cast<Lanes16>(_mm256_adds_epi16(reinterpret_cast<__m256i>(a), reinterpret_cast<__m256i>(b)));
     }
 };
 
 #define ALIGN_AVX512 __attribute__((target("avx512f,avx512bw,avx512vl")))
 
 struct Avx512Isa : lanes::LaneShifts<Lanes32> {
-    ALIGN_AVX512 static Lanes32 addSaturated(const Lanes32& a, const Lanes32& b) {
-        return reinterpret_cast<Lanes32>(
-            _mm512_adds_epi16(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
+    ALIGN_AVX512 static void addSaturated(const Lanes32& a, const Lanes32& b, Lanes32& sum) {
+        sum = reinterpret_cast<Lanes32>(_mm512_adds_epi16(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
     }
 };
 
@@ -132,7 +130,9 @@ struct Avx512Lookup {
     Avx512Table table{};
 
     ALIGN_AVX512 void startRow(int32_t symbol) { table = profileTable(symbol); }
-    ALIGN_AVX512 Lanes32 at(int32_t e) const { return reinterpret_cast<Lanes32>(lookUp(table, symbols + e)); }
+    ALIGN_AVX512 void at(int32_t e, Lanes32& profile) const {
+        profile = reinterpret_cast<Lanes32>(lookUp(table, symbols + e));
+    }
 };
 
 }  // namespace

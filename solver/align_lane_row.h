@@ -198,8 +198,10 @@ ALIGN_LANES_INLINE void groupCarries(V* carry, V* sums) {
         shiftUp<Isa, H, PARTS>(sums, V{}, sumsMoved);
         ALIGN_EACH_PART
         for (int32_t p = 0; p < PARTS; ++p) {
-            carry[p] = least(carry[p], Isa::addSaturated(moved[p], sums[p]));
-            sums[p] = Isa::addSaturated(sums[p], sumsMoved[p]);
+            V sum;
+            Isa::addSaturated(moved[p], sums[p], sum);
+            carry[p] = least(carry[p], sum);
+            Isa::addSaturated(sums[p], sumsMoved[p], sums[p]);
         }
         groupCarries<Isa, 2 * H, PARTS>(carry, sums);
     }
@@ -233,7 +235,7 @@ struct MemoryProfiles {
             profile = rows.profiles;
         }
     }
-    ALIGN_LANES_INLINE V at(int32_t e) const { return load<V>(profile + e); }
+    ALIGN_LANES_INLINE void at(int32_t e, V& out) const { out = load<V>(profile + e); }
 };
 
 // What one row's groups share.
@@ -292,7 +294,9 @@ ALIGN_LANES_INLINE void laneGroups(V (&carry)[PARTS], V (&shift)[PARTS], V (&spr
             for (int32_t p = 0; p < GROUP_PARTS; ++p) {
                 const int32_t at = e + (FIRST + p) * W;
                 const V up = least(load<V>(row.prevLocal + at), carry[FIRST + p]) - shift[FIRST + p];
-                local[FIRST + p] = least(local[FIRST + p], least(diag[p] + profiles.at(at), up));
+                V profile;
+                profiles.at(at, profile);
+                local[FIRST + p] = least(local[FIRST + p], least(diag[p] + profile, up));
                 store(row.curLocal + at, local[FIRST + p]);
                 diag[p] = up;
             }
@@ -311,7 +315,7 @@ ALIGN_LANES_INLINE void laneGroups(V (&carry)[PARTS], V (&shift)[PARTS], V (&spr
         V sums[GROUP_PARTS];
         ALIGN_EACH_PART
         for (int32_t p = 0; p < GROUP_PARTS; ++p) {
-            carry[FIRST + p] = Isa::addSaturated(candidates[p], spread[FIRST + p]);
+            Isa::addSaturated(candidates[p], spread[FIRST + p], carry[FIRST + p]);
             sums[p] = spread[FIRST + p];
         }
         groupCarries<Isa, 1, GROUP_PARTS>(carry + FIRST, sums);
@@ -320,7 +324,9 @@ ALIGN_LANES_INLINE void laneGroups(V (&carry)[PARTS], V (&shift)[PARTS], V (&spr
             const V front = broadcastLast(carry[FIRST - 1], std::make_index_sequence<W>());
             ALIGN_EACH_PART
             for (int32_t p = 0; p < GROUP_PARTS; ++p) {
-                carry[FIRST + p] = least(carry[FIRST + p], Isa::addSaturated(front, sums[p]));
+                V sum;
+                Isa::addSaturated(front, sums[p], sum);
+                carry[FIRST + p] = least(carry[FIRST + p], sum);
             }
         }
         laneGroups<G + 1, GROUPS, GROUP_PARTS, Isa>(carry, shift, spread, local, base0, profiles, row);
@@ -335,7 +341,9 @@ ALIGN_LANES_INLINE void laneGroups(V (&carry)[PARTS], V (&shift)[PARTS], V (&spr
 // GROUP_PARTS registers, one group's steps after the other's, and each
 // group's carries follow its steps: so they are worked out while the next
 // group runs, and the next row's first group waits only for its own.
-// `Isa` gives the saturating addition and the lane shifts.
+// `Isa` gives the saturating addition and the lane shifts. (Results of a
+// kernel's own functions come back through a reference: clang refuses a
+// wide vector returned across code compiled for narrower registers.)
 template <typename V, int32_t GROUP_PARTS, int32_t GROUPS, typename Isa, typename Profiles>
 ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
     constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};

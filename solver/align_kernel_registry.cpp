@@ -9,7 +9,17 @@ namespace align {
 
 namespace {
 
-// Best first: selection takes the first entry whose check passes.
+// Best first: selection takes the first entry whose check passes. Each
+// kernel's profile policy, by measurement (the README has the figures):
+// - avx512: looked up per step, one word permute of the row's table a
+//   step: no profile memory at all, where a cache touches two bytes a
+//   column for each symbol of the first string (most of a hundred KiB on
+//   the largest problem) for an interior hardly faster.
+// - avx2: cached; rebuilding each row costs about what the cache's pages
+//   cost, so whole runs came out within a few per cent either way, and the
+//   cache runs fewer instructions.
+// - sse41, portable: cached; rebuilding each row takes twice to five times
+//   as long.
 constexpr KernelEntry KERNELS[] = {
 #if ALIGN_X86_KERNELS
     {KernelKind::avx512, "avx512", AVX512_LANES, AVX512_LANES, ProfilePolicy::lookupPerStep,

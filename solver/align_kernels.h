@@ -29,9 +29,9 @@ namespace align {
 
 enum class KernelKind : uint8_t { avx512, avx2, sse41, portable };
 
-// How a kernel gets the pair profile of a row's symbol: each kernel's
-// registry entry names the one it runs and why; the tests run every kernel
-// under every policy it has.
+// How a kernel gets the pair profile of a row's symbol: the registry names
+// each kernel's and why; the tests run every kernel under every policy it
+// has.
 enum class ProfilePolicy : uint8_t {
     cachePerSymbol,  // one profile per symbol, built when first needed
     rebuildPerRow,   // one profile, rebuilt when the row's symbol changes

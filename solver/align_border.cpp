@@ -6,11 +6,7 @@ AlignRows alignRows;
 
 namespace {
 
-constexpr size_t BLOCK_ALIGNMENT = 64;
-
-int32_t alignedBytes(int32_t bytes) {
-    return static_cast<int32_t>((static_cast<size_t>(bytes) + BLOCK_ALIGNMENT - 1) & ~(BLOCK_ALIGNMENT - 1));
-}
+int32_t alignedBytes(int32_t bytes) { return (bytes + LINE_BYTES - 1) / LINE_BYTES * LINE_BYTES; }
 
 }  // namespace
 

@@ -5,7 +5,7 @@ namespace align {
 
 namespace {
 
-constexpr int32_t ELEMENTS_PER_LINE = 32;  // int16 elements in 64 bytes
+constexpr int32_t ELEMENTS_PER_LINE = LINE_BYTES / 2;  // int16 elements
 
 int32_t roundedElements(int32_t count) { return (count + ELEMENTS_PER_LINE - 1) / ELEMENTS_PER_LINE * ELEMENTS_PER_LINE; }
 
@@ -28,8 +28,9 @@ void layOutStripes(AlignRows& rows, int32_t lanes) {
 }
 
 // Row 1 in lanes: each lane's values from its first column's value as its
-// base, the padding columns past n2 continuing the row as columns of gap
-// cost 0; and what the first interior row moves the bases by.
+// base, the padding columns past n2 continuing the row (the symbol '0' at
+// gap cost 0, so R stays); and what the first interior row moves the bases
+// by.
 void stripeFirstRow(AlignRows& rows) {
     const int32_t lanes = rows.lanes;
     const int32_t steps = rows.steps;

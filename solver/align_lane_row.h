@@ -1,9 +1,9 @@
-// The interior's rows in LANES 16-bit lanes, written once with the compiler's
-// generic vectors; each kernel file compiles it for its own instruction set
-// and register width (a 64-byte register a step under AVX-512, two of 32
-// bytes under AVX2, four of 16 under SSE4.1, SSE2 or NEON), with its own
-// saturating add and its own way to the row's profile. A kernel's call
-// fills every interior row, so the row's state stays in registers.
+// The interior's rows in 16-bit lanes, written once with the compiler's
+// generic vectors; each kernel file compiles them for its own instruction
+// set and register width, in groups of lanes that run one after the other
+// (align_kernels.h has each kernel's), with its own saturating addition,
+// lane shifts and way to the row's profile. A kernel's call fills every
+// interior row, so the rows' state stays in registers.
 //
 // A lane holds its values as differences from a 32-bit base of its own, so
 // that 16 bits suffice although R reaches -521,475. For row i the base of
@@ -15,7 +15,7 @@
 //
 // Why every value fits, w being the lane length (R as in align_table.h,
 // columns j >= 2, the padding columns past n2 included: they are columns of
-// the symbol '0'):
+// the symbol '0', as any column of a valid cost model):
 // 1. Interior rows do not rise: R[i][j] <= R[i][j-1] and R[i][j] <= R[i-1][j]
 //    (the prefix minimum, and its third term).
 // 2. Over s columns an interior row falls by at most 2 MAX_COST s:
@@ -46,12 +46,14 @@
 //
 // The carries: carry[k] = min(carry[k-1], local[k-1]) + spread[k], spread[k]
 // being base[k-1] - base[k] (at least -FIRST_ROW_EXCESS, in row 2 only),
-// taken for all lanes at once as a prefix in log2(LANES) steps with
-// saturating additions. A saturated sum stands for a value at least
+// taken for a group's lanes at once as a prefix in log2 of their count
+// steps, then from the carry in front of the group, with saturating
+// additions. A saturated sum stands for a value at least
 // LANE_TOP + LOWEST_RESULT - FIRST_ROW_EXCESS, above every carry of a lane
-// k >= 1 (carriesExact), so it never wins where it is not exact.
-// So 16-bit arithmetic is exact here for every valid input, and no lane
-// needs a wider retry.
+// k >= 1 (carriesExact), so it never wins where it is not exact. That
+// bound is the first to fail as lanes grow: MAX_LANE_LENGTH columns at
+// most. So 16-bit arithmetic is exact here for every valid input, and no
+// lane needs a wider retry.
 #pragma once
 #include <cstddef>
 #include <cstring>

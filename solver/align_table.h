@@ -14,7 +14,8 @@
 // Columns 2..n2 of a row are striped over the kernel's `lanes` lanes: lane k
 // holds the `steps` consecutive columns from 2 + k * steps, element
 // t * lanes + k; the columns past n2 that fill the last lanes continue the
-// row as columns of the symbol '0'. Each lane runs its own prefix minimum
+// row as columns of the symbol '0' (any column of a valid cost model keeps
+// the lanes' bounds, and their values are not used). Each lane runs its own prefix minimum
 // (`local`); a lane's true values are min(local, carry[k]), carry[k] being
 // the true value in the column before the lane, applied when the next row
 // reads them. Lane values are 16-bit differences from a 32-bit base of their
@@ -34,9 +35,16 @@ namespace align {
 constexpr int32_t TABLE_SIZE = STRING_CAPACITY + 1;
 constexpr int32_t MAX_LANES = 64;
 constexpr int16_t LANE_TOP = INT16_MAX;  // above every lane value that can count
-// The striped columns of the longest second string, for any kernel's lanes.
-constexpr int32_t MAX_STRIPED = MAX_STRING_LENGTH - 1 + MAX_LANES - 1;
-constexpr int32_t ROW_BLOCK_BYTES = 3 * TABLE_SIZE * 4 + (2 + 1 + 1 + SYMBOL_COUNT) * MAX_STRIPED * 2 + 16 * 64;
+// The block's arrays each start on a 64-byte line. The border's three hold
+// a 32-bit value a row or a column; the striped ones (two rows, the column
+// gaps, the column symbols at a byte each, a profile per symbol) a 16-bit
+// value a striped column, of which the longest second string has at most
+// MAX_STRIPED for any kernel's lanes.
+constexpr int32_t LINE_BYTES = 64;
+constexpr int32_t MAX_STRIPED =
+    (MAX_STRING_LENGTH - 1 + MAX_LANES - 1 + LINE_BYTES / 2 - 1) / (LINE_BYTES / 2) * (LINE_BYTES / 2);
+constexpr int32_t BORDER_ARRAY_BYTES = (TABLE_SIZE * 4 + LINE_BYTES - 1) / LINE_BYTES * LINE_BYTES;
+constexpr int32_t ROW_BLOCK_BYTES = 3 * BORDER_ARRAY_BYTES + (4 + SYMBOL_COUNT) * MAX_STRIPED * 2;
 
 // Page-aligned and a whole number of pages, so that the small statics,
 // which the bare program's link lays out after the large buffers, start on

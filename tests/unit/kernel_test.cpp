@@ -58,51 +58,68 @@ struct RandomProblem {
     }
 };
 
-// Every kernel this processor runs, under every profile policy, against
-// the full table already filled: the answer and the whole last row.
-// Gives the number of kernels run.
-int expectEveryKernelAgrees(const std::string& what) {
+// One kernel under every profile policy it has, against the full table
+// already filled: the answer and the whole last row. Gives the runs made.
+int expectKernelAgrees(const KernelEntry& kernel, const std::string& what) {
     int runs = 0;
     const int32_t expected = oracle::table[n1][n2];
-    for (const KernelEntry& kernel : kernelRegistry()) {
-        if (!kernelAvailable(kernel)) continue;
-        for (ProfilePolicy policy :
-             {ProfilePolicy::cachePerSymbol, ProfilePolicy::rebuildPerRow, ProfilePolicy::lookupPerStep}) {
-            if ((kernel.policies & policyBit(policy)) == 0) continue;
-            KernelEntry variant = kernel;
-            variant.policy = policy;
-            forceKernel(variant);
-            fillBorder();
-            fillInterior();
-            const std::string where = what + " kernel " + kernel.name + " policy " +
-                                      std::to_string(int(policy)) + " n1 " + std::to_string(n1) +
-                                      " n2 " + std::to_string(n2);
-            EXPECT_EQ(resultCell(), expected) << where;
-            if (n1 >= 2) {
-                for (int32_t j = 2; j <= n2; ++j) {
-                    if (lastRowCell(j) == oracle::table[n1][j]) continue;
-                    ADD_FAILURE() << where << " j " << j;
-                    break;
-                }
+    for (ProfilePolicy policy :
+         {ProfilePolicy::cachePerSymbol, ProfilePolicy::rebuildPerRow, ProfilePolicy::lookupPerStep}) {
+        if ((kernel.policies & policyBit(policy)) == 0) continue;
+        KernelEntry variant = kernel;
+        variant.policy = policy;
+        forceKernel(variant);
+        fillBorder();
+        fillInterior();
+        const std::string where = what + " kernel " + kernel.name + " policy " + std::to_string(int(policy)) +
+                                  " n1 " + std::to_string(n1) + " n2 " + std::to_string(n2);
+        EXPECT_EQ(resultCell(), expected) << where;
+        if (n1 >= 2) {
+            for (int32_t j = 2; j <= n2; ++j) {
+                if (lastRowCell(j) == oracle::table[n1][j]) continue;
+                ADD_FAILURE() << where << " j " << j;
+                break;
             }
-            ++runs;
         }
+        ++runs;
     }
     resetKernelChoice();
     return runs;
 }
 
-TEST(RowKernels, AgreeWithTheFullTable) {
+// Every kernel this processor runs, the same way.
+int expectEveryKernelAgrees(const std::string& what) {
+    int runs = 0;
+    for (const KernelEntry& kernel : kernelRegistry()) {
+        if (kernelAvailable(kernel)) runs += expectKernelAgrees(kernel, what);
+    }
+    return runs;
+}
+
+// Each kernel of the registry on random problems; one the processor cannot
+// run is skipped, and says so.
+class EachKernel : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(EachKernel, AgreesWithTheFullTable) {
+    const KernelEntry& kernel = kernelRegistry()[GetParam()];
+    if (!kernelAvailable(kernel)) {
+        GTEST_SKIP() << "the " << kernel.name << " kernel needs instructions this processor (or its OS) lacks";
+    }
     RandomProblem problem{std::mt19937(20261222)};
     int checked = 0;
     for (int round = 0; round < 1500; ++round) {
         problem.make();
         oracle::solveFullTable();
-        checked += expectEveryKernelAgrees("round " + std::to_string(round));
+        checked += expectKernelAgrees(kernel, "round " + std::to_string(round));
         if (HasFailure()) return;
     }
-    EXPECT_GT(checked, 1500);
+    EXPECT_GE(checked, 1500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Registry, EachKernel, ::testing::Range<size_t>(0, kernelRegistry().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(kernelRegistry()[info.param].name);
+                         });
 
 // R[i][j] = D[i][j] - G[j] - C[i] of the full table, the form the lanes hold.
 struct OffsetForm {

@@ -362,8 +362,9 @@ ScanIsa baselineScanIsa() {
 #endif
 }
 
-int32_t scanUsualLines(ScanIsa isa, const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening,
-                       uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
+int32_t scanUsualLines(ScanIsa isa, [[maybe_unused]] const uint8_t* base, int32_t from, int32_t to,
+                       const LineOpening& opening, [[maybe_unused]] uint8_t*& chars,
+                       [[maybe_unused]] uint32_t*& values, [[maybe_unused]] const uint32_t* valuesEnd) {
     if (to - from < opening.count + SHORTEST_TAIL) return from;
     switch (isa) {
 #if ALIGN_SCAN_X86

@@ -156,10 +156,15 @@ ScanIsa scanIsa() {
 
 void setLineScanner(LineScanner scanner) { scannerSetting = scanner; }
 
-int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t checked, uint8_t low,
-                        uint8_t high, uint32_t* values, int32_t maxLines) {
-    if (ioErrorCode != 0) return 0;
-    const LineOpening opening{count, checked, low, high};
+namespace {
+
+// The take for one opening shape; COUNT 0 takes it from the arguments. The
+// two shapes the problem reader uses are compiled for their constants.
+template <int32_t COUNT, uint32_t CHECKED>
+[[gnu::always_inline]] inline int32_t takeShape(TextReader& in, uint8_t* chars, int32_t anyCount, uint32_t anyChecked,
+                                                uint8_t low, uint8_t high, uint32_t* values, int32_t maxLines) {
+    const int32_t count = COUNT != 0 ? COUNT : anyCount;
+    const LineOpening opening{count, COUNT != 0 ? CHECKED : anyChecked, low, high};
     const ScanIsa isa = scanIsa();
     const uint8_t* first = in.buffer + in.bufferPos;
     uint32_t* value = values;
@@ -209,6 +214,18 @@ int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t 
     in.bufferPos = static_cast<int32_t>(first - in.buffer);
     linesTaken += value - values;
     return static_cast<int32_t>(value - values);
+}
+
+}  // namespace
+
+int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t checked, uint8_t low,
+                        uint8_t high, uint32_t* values, int32_t maxLines) {
+    if (ioErrorCode != 0) return 0;
+    if (count == 1 && checked == 0b1) return takeShape<1, 0b1>(in, chars, count, checked, low, high, values, maxLines);
+    if (count == 3 && checked == 0b101) {
+        return takeShape<3, 0b101>(in, chars, count, checked, low, high, values, maxLines);
+    }
+    return takeShape<0, 0>(in, chars, count, checked, low, high, values, maxLines);
 }
 
 }  // namespace align

@@ -166,12 +166,11 @@ template <int32_t COUNT, uint32_t CHECKED>
     const int32_t count = COUNT != 0 ? COUNT : anyCount;
     const LineOpening opening{count, COUNT != 0 ? CHECKED : anyChecked, low, high};
     const ScanIsa isa = scanIsa();
-    // The baseline scanner pays over a file's bytes read ahead, whole
-    // refills at a time; within one refill's buffer the word path is as
-    // fast (the README has the figures), so the automatic choice leaves the
-    // buffer to it until a wider scanner is known to be there.
-    const ScanIsa bufferIsa =
-        scannerSetting == LineScanner::automatic && isa == baselineScanIsa() ? ScanIsa::words : isa;
+    // The baseline and AVX2 scanners pay over a file's bytes read ahead,
+    // whole refills at a time; within one refill's buffer the word path is
+    // as fast or faster (the README has the figures), so the automatic
+    // choice leaves the buffer to it unless AVX-512 is there.
+    const ScanIsa bufferIsa = scannerSetting == LineScanner::automatic && isa != ScanIsa::avx512 ? ScanIsa::words : isa;
     const uint8_t* first = in.buffer + in.bufferPos;
     uint32_t* value = values;
     uint32_t* const valuesEnd = values + maxLines;

@@ -1,19 +1,24 @@
 #!/usr/bin/env bash
 # Benchmarks: the solver alone (Google Benchmark, cell updates per second,
-# the full-table recurrence beside the fast passes) and whole runs of the
-# program against floor programs that only read stdin and write one line,
-# on an empty input, the largest problem and a problem of 32767 gap and
-# 32767 pair lines (from a file and from a pipe).
+# the full-table recurrence beside each interior kernel under each profile
+# policy) and whole runs of the program against floor programs that only
+# read stdin and write one line, on typical and extreme inputs: an empty
+# input, the worked example, two strings of 50 and of 200 symbols with a few
+# cost lines, the largest problem and a problem of 32767 gap and 32767 pair
+# lines (from a file and from a pipe).
 #   floor-nolibc     no C library: its own entry point, raw system calls, 64 KiB reads
 #   floor-nolibc256  the same with 256-byte reads, as the program reads a pipe
 #   floor            a plain C program, 64 KiB reads, dynamically linked
 #   floor-static     the plain C program linked static-pie
 #   align            the program (on Linux: without the C library)
+#   align_avx2       the same as on a processor with AVX2 but not AVX-512
 #   align_libc       the same program on the C library's backend
 # Whole runs are timed side by side in one loop by spawn_timer (medians of
-# ROUNDS paired rounds, 60 unless set); instructions of a whole run are
-# counted by callgrind, with what the two table passes take apart; resident
-# memory is the largest of one run. HYPERFINE=1 adds hyperfine's medians.
+# ROUNDS paired rounds, 60 unless set); page faults are the median of 11
+# runs each (perf stat); instructions of a whole run are counted by
+# callgrind, with what the two table passes take apart (valgrind runs no
+# AVX-512, so these are the AVX2 path's); resident memory is the largest of
+# one run. HYPERFINE=1 adds hyperfine's medians.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 "$root/scripts/ensure-packages.sh"
@@ -24,23 +29,27 @@ mkdir -p "$out"
 
 (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench)
 align="$root/build-bench/align"
+align_avx2="$root/build-bench/bench/align_avx2"
 align_libc="$root/build-bench/align_libc"
 python3 "$root/bench/make_inputs.py" "$out"
 : > "$out/empty.txt"
+cp "$root/examples/worked-example.txt" "$out/worked-example.txt"
 cc -O2 -nostdlib -static -fno-pie -no-pie -o "$out/floor-nolibc" "$root/bench/floor_nolibc.c"
 cc -O2 -nostdlib -static -fno-pie -no-pie -DFLOOR_BLOCK=256 -o "$out/floor-nolibc256" "$root/bench/floor_nolibc.c"
 cc -O2 -o "$out/floor" "$root/bench/floor.c"
 cc -O2 -static-pie -o "$out/floor-static" "$root/bench/floor.c"
 cc -O2 -o "$out/spawn_timer" "$root/bench/spawn_timer.c"
+inputs=(empty worked-example typical-50 typical-200 largest many-lines)
 
 echo "== solver alone, largest problem (1023 x 1023 cells)"
 "$root/build-bench/bench/solver_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
   2>/dev/null | grep -E 'median'
 
 cd "$out"
-for input in empty.txt largest.txt many-lines.txt pipe:many-lines.txt; do
+for input in "${inputs[@]/%/.txt}" pipe:many-lines.txt; do
   echo "== whole runs on $input: side by side, medians of $rounds rounds"
-  ./spawn_timer "$rounds" "$input" ./floor-nolibc ./floor-nolibc256 ./floor ./floor-static "$align" "$align_libc"
+  ./spawn_timer "$rounds" "$input" ./floor-nolibc ./floor-nolibc256 ./floor ./floor-static "$align" "$align_avx2" \
+    "$align_libc"
 done
 
 if [[ "${HYPERFINE:-0}" == 1 ]]; then
@@ -51,21 +60,39 @@ if [[ "${HYPERFINE:-0}" == 1 ]]; then
   done
 fi
 
+echo "== page faults of a whole run (perf stat, median of 11)"
+faults() {
+  for _ in $(seq 11); do
+    perf stat -x, -e page-faults "$1" < "$2" 2>&1 >/dev/null | sed -n 's/^\([0-9]*\),.*page-faults.*/\1/p'
+  done | sort -n | sed -n 6p
+}
+if perf stat -e page-faults true 2>/dev/null; then
+  for input in "${inputs[@]}"; do
+    printf '  %-20s' "$input.txt"
+    for prog in ./floor-nolibc "$align" "$align_avx2"; do
+      printf ' %s %3s' "$(basename "$prog")" "$(faults "$prog" "$input.txt")"
+    done
+    echo
+  done
+else
+  echo "  (perf cannot count page faults here)"
+fi
+
 echo "== instructions of a whole run (callgrind); beside it, all but fillBorder and fillInterior"
 collected() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p'
 }
-for input in empty largest many-lines; do
+for input in "${inputs[@]}"; do
   for prog in "$out/floor-nolibc" "$align" "$align_libc"; do
     total=$(collected "$prog" < "$input.txt")
     passes=$(collected --toggle-collect='align::fillBorder()' --toggle-collect='align::fillInterior()' "$prog" \
              < "$input.txt")
-    printf '  %-16s %-14s %12d instructions, %12d outside the table passes\n' \
+    printf '  %-20s %-14s %12d instructions, %12d outside the table passes\n' \
       "$input.txt" "$(basename "$prog")" "$total" "$((total - passes))"
   done
 done
 
 echo "== resident memory of one run on largest.txt (largest, KiB)"
-for prog in "$out/floor-nolibc" "$align" "$align_libc"; do
+for prog in "$out/floor-nolibc" "$align" "$align_avx2" "$align_libc"; do
   /usr/bin/time -f "  $(basename "$prog"): %M KiB" "$prog" < largest.txt >/dev/null
 done

@@ -1,5 +1,6 @@
-// Cell updates per second of the fast passes, each row kernel, beside the
-// straightforward full-table recurrence, on the largest problem.
+// Cell updates per second of the fast passes, each interior kernel under
+// each profile policy it has, beside the straightforward full-table
+// recurrence, on the largest problem.
 #include <benchmark/benchmark.h>
 
 #include <random>
@@ -29,13 +30,13 @@ void makeLargestProblem() {
 
 int64_t cells() { return int64_t{n1} * n2; }
 
-void fastPasses(benchmark::State& state, const KernelEntry* kernel) {
-    if (!kernel->available()) {
+void fastPasses(benchmark::State& state, const KernelEntry& kernel) {
+    if (!kernelAvailable(kernel)) {
         state.SkipWithError("kernel not available on this processor");
         return;
     }
     makeLargestProblem();
-    forceKernel(*kernel);
+    forceKernel(kernel);
     const int32_t expected = oracle::solveFullTable();
     for (auto _ : state) {
         fillBorder();
@@ -58,9 +59,16 @@ void fullTable(benchmark::State& state) {
 int main(int argc, char** argv) {
     using namespace align;
     benchmark::RegisterBenchmark("full_table_recurrence", fullTable)->Unit(benchmark::kMicrosecond);
+    const char* const POLICY_NAMES[] = {"cachePerSymbol", "rebuildPerRow", "lookupPerStep"};
     for (const KernelEntry& kernel : kernelRegistry()) {
-        benchmark::RegisterBenchmark((std::string("fastPasses/") + kernel.name).c_str(), fastPasses, &kernel)
-            ->Unit(benchmark::kMicrosecond);
+        for (uint8_t policy = 0; policy < 3; ++policy) {
+            if ((kernel.policies & (1U << policy)) == 0) continue;
+            KernelEntry variant = kernel;
+            variant.policy = static_cast<ProfilePolicy>(policy);
+            const std::string name = std::string("fastPasses/") + kernel.name + "/" + POLICY_NAMES[policy] +
+                                     (variant.policy == kernel.policy ? " (chosen)" : "");
+            benchmark::RegisterBenchmark(name.c_str(), fastPasses, variant)->Unit(benchmark::kMicrosecond);
+        }
     }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -2,13 +2,15 @@
 // delivered in reads whose sizes (and an optional failing read) the first
 // bytes choose; the answer or the failure report lands in the recording
 // output. Checks the output's form, the exit status, the answer's range and
-// the answer against the full-table recurrence with every row kernel.
+// the answer against the full-table recurrence with every interior kernel,
+// and that the line batches give the same run with the scanner off.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "full_table.h"
+#include "runtime/reader.h"
 #include "scripted_backend.h"
 #include "solver/align_kernels.h"
 #include "solver/driver.h"
@@ -74,7 +76,7 @@ void checkAnswer(const std::string& out) {
     const int32_t expected = oracle::solveFullTable();
     if (value != uint64_t(expected)) fail("answer differs from the full table", out);
     for (const KernelEntry& kernel : kernelRegistry()) {
-        if (!kernel.available()) continue;
+        if (!kernelAvailable(kernel)) continue;
         forceKernel(kernel);
         fillBorder();
         fillInterior();
@@ -103,9 +105,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } else {
         script.reads = {{input, 0}};
     }
+    // The line batches one line at a time first, then by the scanner: the
+    // same bytes read, the same output and status.
+    setLineScanner(LineScanner::lineByLine);
+    scripted::setScript(script);
+    const int32_t lineByLine = scripted::runProgram(alignMain);
+    const scripted::Record plain = scripted::record();
+    setLineScanner(LineScanner::automatic);
     scripted::setScript(script);
     const int32_t status = scripted::runProgram(alignMain);
     const std::string& out = scripted::record().output;
+    if (status != lineByLine || out != plain.output || scripted::record().bytesRead != plain.bytesRead) {
+        fail("the run differs with the scanner off", out);
+    }
     if (status == 0) {
         checkAnswer(out);
     } else if (status > 0) {

@@ -2,7 +2,10 @@
 #include <cstring>
 
 #include "common_paths.h"
+#include "stream_internal.h"
+#include "line_scanner.h"
 #include "os.h"
+#include "runtime/processor.h"
 #include "runtime/reader.h"
 
 namespace align {
@@ -80,42 +83,104 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
 // A usual line that starts near the buffer's end, where the bytes that the
 // next refill gives are already read ahead: then that refill cannot fail,
 // the single operations would make it somewhere in the line, and they would
-// end where this leaves the stream. The characters go to `chars`; gives the
-// place after the line, in the buffer as it is then, or nullptr (nothing
-// consumed) for any other case.
-[[gnu::always_inline]] inline const uint8_t* usualLineAcross(TextReader& in, const uint8_t* first,
-                                                             LineOpening opening, uint8_t* chars,
-                                                             uint32_t& value) {
+// end where the take leaves the stream. The characters go to `chars`; gives
+// the line's length, or 0 for any other case.
+[[gnu::always_inline]] inline int32_t usualLineAcross(const uint8_t* first, int32_t inBuffer, const uint8_t* ahead,
+                                                      int32_t aheadCount, LineOpening opening, uint8_t* chars,
+                                                      uint32_t& value) {
     const int32_t count = opening.count;
-    const auto inBuffer = static_cast<int32_t>(in.buffer + in.bufferEnd - first);
-    const uint8_t* ahead = nullptr;
-    const int32_t aheadCount = count > MAX_CHARS_ACROSS ? 0 : osReadAhead(in.handle, &ahead);
-    if (aheadCount == 0) return nullptr;
     // Zeros after the bytes known: no part of a usual line.
     uint8_t line[MAX_CHARS_ACROSS + USUAL_ROOM] = {};
     const int32_t known = count + USUAL_ROOM - inBuffer < aheadCount ? count + USUAL_ROOM : inBuffer + aheadCount;
     // A few bytes: one plain loop, which the compiler keeps as a loop.
     for (int32_t k = 0; k < known; ++k) line[k] = k < inBuffer ? first[k] : ahead[k - inBuffer];
     const uint8_t* const lineEnd = usualLineEnd(line + count, value);
-    if (lineEnd == nullptr || !openingInRange(line, opening)) return nullptr;
+    if (lineEnd == nullptr || !openingInRange(line, opening)) return 0;
     std::memcpy(chars, line, static_cast<size_t>(count));
-    const auto length = static_cast<int32_t>(lineEnd - line);
-    if (length <= inBuffer) return first + length;
-    refill(in);
-    return in.buffer + (length - inBuffer);
+    return static_cast<int32_t>(lineEnd - line);
+}
+
+// The usual lines from `first`, near the buffer's end, on into the bytes
+// read ahead, as many as the scanner takes there within whole buffers'
+// worth of them (each the bytes of one refill); then the refills that the
+// single operations would have made on the way. Gives the place after the
+// last line in the buffer as it then stands, or nullptr (nothing consumed).
+[[gnu::always_inline]] inline const uint8_t* linesAhead(TextReader& in, const uint8_t* first, ScanIsa isa,
+                                                        const uint8_t* ahead, int32_t aheadCount,
+                                                        LineOpening opening, uint8_t*& chars, uint32_t*& value,
+                                                        const uint32_t* valuesEnd) {
+    const auto inBuffer = static_cast<int32_t>(in.buffer + in.bufferEnd - first);
+    int32_t at = 0;  // the place in the bytes ahead
+    if (inBuffer > 0) {
+        const int32_t length = usualLineAcross(first, inBuffer, ahead, aheadCount, opening, chars, *value);
+        if (length == 0) return nullptr;
+        chars += opening.count;
+        ++value;
+        if (length <= inBuffer) return first + length;
+        at = length - inBuffer;
+    }
+    const int32_t refills = aheadCount / STREAM_BUFFER_SIZE;
+    if (isa != ScanIsa::words && value != valuesEnd && refills > 0) {
+        at = scanUsualLines(isa, ahead, at, refills * STREAM_BUFFER_SIZE, opening, chars, value, valuesEnd);
+    }
+    if (at == 0) return nullptr;
+    // One refill a buffer's worth, up to the one that holds the last byte taken.
+    const int32_t last = (at - 1) / STREAM_BUFFER_SIZE;
+    for (int32_t k = 0; k <= last; ++k) refill(in);
+    return in.buffer + (at - last * STREAM_BUFFER_SIZE);
+}
+
+LineScanner scannerSetting = LineScanner::automatic;
+// Lines taken so far: AVX2 repays the processor query (two CPUID, 3 us each
+// under a hypervisor) only over thousands of lines, so the automatic
+// scanner asks once it has taken that many and nobody has asked yet.
+int64_t linesTaken;
+constexpr int64_t ASK_AFTER_LINES = 4096;
+
+ScanIsa scanIsa() {
+    switch (scannerSetting) {
+        case LineScanner::lineByLine: return ScanIsa::words;
+        case LineScanner::baseline: return baselineScanIsa();
+        case LineScanner::avx2: return ScanIsa::avx2;
+        case LineScanner::avx512: return ScanIsa::avx512;
+        case LineScanner::automatic: break;
+    }
+    if (!processorFeaturesKnown() && linesTaken < ASK_AFTER_LINES) return baselineScanIsa();
+    const ProcessorFeatures& features = processorFeatures();
+    if (!features.bmi2) return baselineScanIsa();
+    if (features.avx512) return ScanIsa::avx512;
+    return features.avx2 ? ScanIsa::avx2 : baselineScanIsa();
 }
 
 }  // namespace
 
-int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t checked, uint8_t low,
-                        uint8_t high, uint32_t* values, int32_t maxLines) {
-    if (ioErrorCode != 0) return 0;
-    const LineOpening opening{count, checked, low, high};
+void setLineScanner(LineScanner scanner) { scannerSetting = scanner; }
+
+namespace {
+
+// The take for one opening shape; COUNT 0 takes it from the arguments. The
+// two shapes the problem reader uses are compiled for their constants.
+template <int32_t COUNT, uint32_t CHECKED>
+[[gnu::always_inline]] inline int32_t takeShape(TextReader& in, uint8_t* chars, int32_t anyCount, uint32_t anyChecked,
+                                                uint8_t low, uint8_t high, uint32_t* values, int32_t maxLines) {
+    const int32_t count = COUNT != 0 ? COUNT : anyCount;
+    const LineOpening opening{count, COUNT != 0 ? CHECKED : anyChecked, low, high};
+    const ScanIsa isa = scanIsa();
+    // The baseline and AVX2 scanners pay over a file's bytes read ahead,
+    // whole refills at a time; within one refill's buffer the word path is
+    // as fast or faster (the README has the figures), so the automatic
+    // choice leaves the buffer to it unless AVX-512 is there.
+    const ScanIsa bufferIsa = scannerSetting == LineScanner::automatic && isa != ScanIsa::avx512 ? ScanIsa::words : isa;
     const uint8_t* first = in.buffer + in.bufferPos;
     uint32_t* value = values;
     uint32_t* const valuesEnd = values + maxLines;
     while (value != valuesEnd) {
         const uint8_t* const end = in.buffer + in.bufferEnd;
+        if (bufferIsa != ScanIsa::words) {
+            first = in.buffer + scanUsualLines(bufferIsa, in.buffer, static_cast<int32_t>(first - in.buffer), in.bufferEnd,
+                                               opening, chars, value, valuesEnd);
+            if (value == valuesEnd) break;
+        }
         // The lines in the usual form with room for the test in the buffer.
         while (end - first >= count + USUAL_ROOM) {
             const uint8_t* const next = usualLineEnd(first + count, *value);
@@ -126,27 +191,46 @@ int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t 
             if (++value == valuesEnd) break;
         }
         if (value == valuesEnd) break;
-        // One line otherwise: in the usual form across the refill, or in
-        // plain form in the buffer, or none.
-        const uint8_t* next = end - first < count + USUAL_ROOM ? usualLineAcross(in, first, opening, chars, *value)
-                                                               : nullptr;
-        if (next == nullptr) {
-            // readChar takes the characters from the buffer as it stands
-            // only if they are all there, and the number read that follows
-            // refills an empty one.
-            if (end - first <= count || !openingInRange(first, opening)) break;
-            const uint8_t* const numberEnd = plainDecimalEnd(first + count, end, UNSIGNED_LIMIT, *value);
-            if (numberEnd == nullptr) break;
-            next = lineEndInBuffer(numberEnd, end);
+        // Otherwise: lines in the usual form across the refill and on into
+        // the bytes read ahead, or one line in plain form in the buffer, or
+        // none.
+        const uint8_t* ahead = nullptr;
+        const int32_t aheadCount =
+            end - first < count + USUAL_ROOM && count <= MAX_CHARS_ACROSS ? osReadAhead(in.handle, &ahead) : 0;
+        if (aheadCount > 0) {
+            const uint8_t* const next = linesAhead(in, first, isa, ahead, aheadCount, opening, chars, value, valuesEnd);
             if (next == nullptr) break;
-            std::memcpy(chars, first, static_cast<size_t>(count));
+            first = next;
+            continue;
         }
+        // readChar takes the characters from the buffer as it stands only if
+        // they are all there, and the number read that follows refills an
+        // empty one.
+        if (end - first <= count || !openingInRange(first, opening)) break;
+        const uint8_t* const numberEnd = plainDecimalEnd(first + count, end, UNSIGNED_LIMIT, *value);
+        if (numberEnd == nullptr) break;
+        const uint8_t* const next = lineEndInBuffer(numberEnd, end);
+        if (next == nullptr) break;
+        std::memcpy(chars, first, static_cast<size_t>(count));
         first = next;
         chars += count;
         ++value;
     }
     in.bufferPos = static_cast<int32_t>(first - in.buffer);
+    linesTaken += value - values;
     return static_cast<int32_t>(value - values);
+}
+
+}  // namespace
+
+int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t checked, uint8_t low,
+                        uint8_t high, uint32_t* values, int32_t maxLines) {
+    if (ioErrorCode != 0) return 0;
+    if (count == 1 && checked == 0b1) return takeShape<1, 0b1>(in, chars, count, checked, low, high, values, maxLines);
+    if (count == 3 && checked == 0b101) {
+        return takeShape<3, 0b101>(in, chars, count, checked, low, high, values, maxLines);
+    }
+    return takeShape<0, 0>(in, chars, count, checked, low, high, values, maxLines);
 }
 
 }  // namespace align

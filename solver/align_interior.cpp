@@ -1,30 +1,60 @@
 #include "align_kernels.h"
+#include "align_lane_row.h"
 
 namespace align {
 
 namespace {
 
-void buildProfile(const KernelEntry& kernel, AlignRows& rows, int32_t symbol, int16_t* profile) {
-    kernel.profile(costModel.pairCost[symbol], rows.columnSymbol, rows.columnGap,
-                   costModel.gapCost[symbol], profile, rows.steps * LANES);
+constexpr int32_t ELEMENTS_PER_LINE = LINE_BYTES / 2;  // int16 elements
+
+int32_t roundedElements(int32_t count) { return (count + ELEMENTS_PER_LINE - 1) / ELEMENTS_PER_LINE * ELEMENTS_PER_LINE; }
+
+// The striped arrays of this problem, after the border's, each as wide as
+// the striped row: only what the second string's length needs.
+void layOutStripes(AlignRows& rows, int32_t lanes) {
+    rows.lanes = lanes;
+    rows.steps = (n2 - 1 + lanes - 1) / lanes;
+    const int32_t width = roundedElements(rows.steps * lanes);
+    const std::ptrdiff_t stride = width;  // each array's elements
+    auto* at = reinterpret_cast<int16_t*>(rows.block + rows.borderBytes);
+    rows.local[0] = at;
+    rows.local[1] = at + stride;
+    rows.columnGap = at + 2 * stride;
+    rows.columnSymbol = reinterpret_cast<uint8_t*>(at + 3 * stride);  // a byte an element
+    rows.profiles = at + 3 * stride + roundedElements(width / 2);
+    rows.profileStride = width;
+    rows.profileSymbol = -1;
+    rows.profileReady = 0;
 }
 
-const int16_t* rowProfile(const KernelEntry& kernel, AlignRows& rows, int32_t symbol) {
-    switch (kernel.policy) {
-        case ProfilePolicy::rebuildPerRow:
-            if (symbol != rows.profileSymbol) {
-                buildProfile(kernel, rows, symbol, rows.profile[0]);
-                rows.profileSymbol = symbol;
-            }
-            return rows.profile[0];
-        case ProfilePolicy::cachePerSymbol:
-            if ((rows.profileReady >> symbol & 1) == 0) {
-                buildProfile(kernel, rows, symbol, rows.profile[symbol]);
-                rows.profileReady |= uint64_t{1} << symbol;
-            }
-            return rows.profile[symbol];
+// Row 1 in lanes: each lane's values from its first column's value as its
+// base, the padding columns past n2 continuing the row (the symbol '0' at
+// gap cost 0, so R stays); and what the first interior row moves the bases
+// by.
+void stripeFirstRow(AlignRows& rows) {
+    const int32_t lanes = rows.lanes;
+    const int32_t steps = rows.steps;
+    int16_t* local = rows.local[1];
+    int32_t lastBefore = 0;  // R[1] in the last column of the lane before
+    for (int32_t lane = 0; lane < lanes; ++lane) {
+        const int32_t first = 2 + lane * steps;
+        for (int32_t t = 0, j = first; t < steps; ++t, ++j) {
+            const int32_t e = t * lanes + lane;
+            const bool real = j <= n2;
+            const uint8_t b = real ? secondString[j - 1] : FIRST_SYMBOL;
+            rows.columnSymbol[e] = static_cast<uint8_t>(symbolIndex(b));
+            rows.columnGap[e] = static_cast<int16_t>(real ? gapCost(b) : 0);
+            const int32_t value = rows.firstRow[real ? j : n2];
+            if (t == 0) rows.base[lane] = value;
+            local[e] = static_cast<int16_t>(value - rows.base[lane]);
+        }
+        const int32_t last = rows.firstRow[first + steps - 1 <= n2 ? first + steps - 1 : n2];
+        rows.carry[1][lane] = LANE_TOP;  // the values are final
+        rows.nextShift[lane] = static_cast<int16_t>(last + lanes::LANE_BASE_OFFSET - rows.base[lane]);
+        rows.nextSpread[lane] = static_cast<int16_t>(lane == 0 ? 0 : lastBefore - last);
+        lastBefore = last;
     }
-    return rows.profile[symbol];
+    rows.rowFirst[1] = rows.column[1] - rows.gapPrefix[1];
 }
 
 }  // namespace
@@ -32,23 +62,15 @@ const int16_t* rowProfile(const KernelEntry& kernel, AlignRows& rows, int32_t sy
 void fillInterior() {
     if (n1 < 2 || n2 < 2) return;
     AlignRows& rows = alignRows;
-    const KernelEntry& kernel = selectedKernel();
-    int32_t offset = 0;
-    for (int32_t i = 2; i <= n1; ++i) {
-        const uint8_t a = firstString[i - 1];
-        const int16_t* profile = rowProfile(kernel, rows, symbolIndex(a));
-        offset += gapCost(a);
-        const int32_t row = i & 1;
-        rows.rowFirst[row] = rows.column[i] - rows.gapPrefix[1] - offset;
-        kernel.row(rows, row, profile);
-    }
-    rows.rowOffset = offset;
+    const KernelEntry& kernel = kernelFor(int64_t{n1 - 1} * (n2 - 1));
+    layOutStripes(rows, lanesFor(kernel, n2));
+    stripeFirstRow(rows);
+    runKernel(kernel, rows);
 }
 
 int32_t lastRowCell(int32_t j) {
     const AlignRows& rows = alignRows;
-    return stripedValue(rows, n1 & 1, stripedIndex(j, rows.steps)) + rows.gapPrefix[j] +
-           rows.rowOffset;
+    return stripedValue(rows, n1 & 1, stripedIndex(j, rows.steps, rows.lanes)) + rows.gapPrefix[j] + rows.rowOffset;
 }
 
 int32_t resultCell() {

@@ -1,19 +1,49 @@
 #include "align_kernels.h"
 
+#include <iterator>
+
+#include "align_lane_row.h"
+#include "runtime/processor.h"
+
 namespace align {
 
 namespace {
 
-// Best first: selection takes the first entry whose check passes.
+// Best first: selection takes the first entry whose check passes. Each
+// kernel's profile policy, by measurement (the README has the figures):
+// - avx512: looked up per step, one word permute of the row's table a
+//   step: no profile memory at all, where a cache touches two bytes a
+//   column for each symbol of the first string (most of a hundred KiB on
+//   the largest problem) for an interior hardly faster.
+// - avx2: cached; rebuilding each row costs about what the cache's pages
+//   cost, so whole runs came out within a few per cent either way, and the
+//   cache runs fewer instructions.
+// - sse41, portable: cached; rebuilding each row takes twice to five times
+//   as long.
 constexpr KernelEntry KERNELS[] = {
 #if ALIGN_X86_KERNELS
-    {KernelKind::avx2, "avx2", hasAvx2, rowKernelAvx2, profileAvx2, ProfilePolicy::cachePerSymbol},
-    {KernelKind::sse41, "sse41", hasSse41, rowKernelSse41, profileSse41,
-     ProfilePolicy::cachePerSymbol},
+    {KernelKind::avx512, "avx512", AVX512_LANES, AVX512_LANES, ProfilePolicy::lookupPerStep,
+     MEMORY_POLICIES | policyBit(ProfilePolicy::lookupPerStep)},
+    {KernelKind::avx2, "avx2", AVX2_LANES, AVX2_LANES, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+    {KernelKind::sse41, "sse41", SSE41_LANES, 8, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 #endif
-    {KernelKind::portable, "portable", alwaysAvailable, rowKernelPortable, profilePortable,
-     ProfilePolicy::cachePerSymbol},
+    {KernelKind::portable, "portable", PORTABLE_LANES, 8, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 };
+
+static_assert(KERNELS[std::size(KERNELS) - 1].kind == KernelKind::portable, "the last entry runs anywhere");
+static_assert(NARROW_STEPS <= lanes::MAX_LANE_LENGTH);
+constexpr bool everyKernelFits() {
+    for (const KernelEntry& kernel : KERNELS) {
+        if (!lanes::lanesFit(kernel.lanes) || kernel.lanes > MAX_LANES) return false;
+    }
+    return true;
+}
+static_assert(everyKernelFits(), "every kernel's longest lane keeps its values in 16 bits");
+
+// Below this many cells the portable kernel fills the interior in less time
+// than a faster one and the processor queries it needs (two CPUID, 3 us
+// each under a hypervisor); see the README's figures.
+constexpr int64_t SMALL_INTERIOR_CELLS = 4096;
 
 const KernelEntry* chosen;
 
@@ -21,13 +51,55 @@ const KernelEntry* chosen;
 
 std::span<const KernelEntry> kernelRegistry() { return KERNELS; }
 
+bool kernelAvailable(const KernelEntry& kernel) {
+    switch (kernel.kind) {
+#if ALIGN_X86_KERNELS
+        case KernelKind::avx512: return processorFeatures().avx512;
+        case KernelKind::avx2: return processorFeatures().avx2;
+        case KernelKind::sse41: return processorFeatures().sse41;
+#else
+        case KernelKind::avx512:
+        case KernelKind::avx2:
+        case KernelKind::sse41: return false;
+#endif
+        case KernelKind::portable: return true;
+    }
+    return false;
+}
+
+int32_t lanesFor(const KernelEntry& kernel, int32_t n2) {
+    return n2 - 1 <= kernel.narrowLanes * NARROW_STEPS ? kernel.narrowLanes : kernel.lanes;
+}
+
+void runKernel(const KernelEntry& kernel, AlignRows& rows) {
+    switch (kernel.kind) {
+#if ALIGN_X86_KERNELS
+        case KernelKind::avx512: interiorAvx512(rows, kernel.policy); return;
+        case KernelKind::avx2: interiorAvx2(rows, kernel.policy); return;
+        case KernelKind::sse41: interiorSse41(rows, kernel.policy); return;
+#else
+        case KernelKind::avx512:
+        case KernelKind::avx2:
+        case KernelKind::sse41: break;
+#endif
+        case KernelKind::portable: interiorPortable(rows, kernel.policy); return;
+    }
+}
+
 const KernelEntry& selectedKernel() {
     if (chosen == nullptr) {
         const KernelEntry* entry = KERNELS;
-        while (!entry->available()) ++entry;  // the last entry runs anywhere
+        while (!kernelAvailable(*entry)) ++entry;  // the last entry runs anywhere
         chosen = entry;
     }
     return *chosen;
+}
+
+const KernelEntry& kernelFor(int64_t cells) {
+    if (chosen == nullptr && cells < SMALL_INTERIOR_CELLS && !processorFeaturesKnown()) {
+        return KERNELS[std::size(KERNELS) - 1];
+    }
+    return selectedKernel();
 }
 
 void forceKernel(const KernelEntry& kernel) { chosen = &kernel; }

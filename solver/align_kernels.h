@@ -1,16 +1,20 @@
-// The row kernels: one registry, best first. The interior takes the first
-// entry whose check passes on this processor, chosen once, when there is an
-// interior to fill; the tests, the fuzz target and the benchmark run every
-// entry the processor can run.
+// The interior kernels: one registry, best first. The interior takes the
+// first entry whose check passes on this processor, chosen once, when there
+// is an interior to fill; the tests, the fuzz target and the benchmark run
+// every entry the processor can run.
 //
-// To add a kernel: write its row kernel and profile builder in a file of its
+// To add a kernel: write its interior and profile builder in a file of its
 // own (named for its processor when it needs one, its body guarded by that
-// processor's macro); a row kernel for another instruction set can be the
-// shared lane row, lanes::laneRow<Lanes8 or Lanes16> (align_lane_row.h),
-// under that set's target attribute. Give it a KernelKind, declare it and
-// its check below, add the file to the solver's sources and one row to
-// KERNELS in align_kernel_registry.cpp, in its place by speed. Every user of
+// processor's macro); an interior for another instruction set can be the
+// shared lane rows, lanes::laneRows (align_lane_row.h), under that set's
+// target attribute. Give it a KernelKind, declare it and its check below,
+// add the file to the solver's sources, one row to KERNELS in
+// align_kernel_registry.cpp, in its place by speed, and its case to the two
+// switches there (the compiler names a kind a switch lacks). Every user of
 // the registry picks it up from there.
+//
+// The entries hold no addresses, so that the table needs no relocation at
+// start-up: a kernel's check and interior are reached through its kind.
 #pragma once
 #include <cstdint>
 #include <span>
@@ -23,49 +27,63 @@
 
 namespace align {
 
-enum class KernelKind : uint8_t { avx2, sse41, portable };
+enum class KernelKind : uint8_t { avx512, avx2, sse41, portable };
 
-// How the interior gets the pair profile of a row's symbol. On the largest
-// problem caching costs 23 more page faults and saves 0.63 M instructions
-// of rebuilding with the AVX2 builder (in wall time the two came out within
-// 3 % of each other); building all the first string's profiles before the
-// rows touches the same pages for no fewer instructions. Rebuilding stays
-// for a kernel whose pages would cost more than its rebuilding; the tests
-// run every kernel under both.
+// How a kernel gets the pair profile of a row's symbol: the registry names
+// each kernel's and why; the tests run every kernel under every policy it
+// has.
 enum class ProfilePolicy : uint8_t {
     cachePerSymbol,  // one profile per symbol, built when first needed
     rebuildPerRow,   // one profile, rebuilt when the row's symbol changes
+    lookupPerStep,   // each step looks its profile up in the row's cost table
 };
+constexpr uint8_t policyBit(ProfilePolicy policy) { return static_cast<uint8_t>(1U << static_cast<uint8_t>(policy)); }
+constexpr uint8_t MEMORY_POLICIES = policyBit(ProfilePolicy::cachePerSymbol) | policyBit(ProfilePolicy::rebuildPerRow);
+
+constexpr int32_t KERNEL_NAME_SIZE = 12;
 
 struct KernelEntry {
     KernelKind kind;
-    const char* name;
-    bool (*available)();  // whether this processor runs it
-    RowKernel row;
-    ProfileBuilder profile;
+    char name[KERNEL_NAME_SIZE];
+    int32_t lanes;        // how many lanes its rows are striped over
+    int32_t narrowLanes;  // the lanes of one register, for a short second string
     ProfilePolicy policy;
+    uint8_t policies;  // policyBit of each policy the kernel has
 };
 
 std::span<const KernelEntry> kernelRegistry();
+// The kernel for an interior of `cells` cells: the first available entry,
+// except that an interior too small to repay asking the processor takes the
+// portable kernel while nobody has asked yet.
+const KernelEntry& kernelFor(int64_t cells);
+bool kernelAvailable(const KernelEntry& kernel);  // whether this processor runs it
+// The lanes a kernel runs a second string of n2 symbols in.
+int32_t lanesFor(const KernelEntry& kernel, int32_t n2);
+// Fills rows 2..n1 from row 1 as fillInterior striped it, under the entry's
+// policy, in rows.lanes lanes.
+void runKernel(const KernelEntry& kernel, AlignRows& rows);
 // The first available entry, chosen on the first call; tests may force one.
 const KernelEntry& selectedKernel();
 void forceKernel(const KernelEntry& kernel);
 void resetKernelChoice();  // the next use chooses again
 
-bool alwaysAvailable();
-void rowKernelPortable(AlignRows& rows, int32_t row, const int16_t* profile);
-void profilePortable(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,
-                     int32_t rowGap, int16_t* profile, int32_t count);
+// Each kernel's lanes: its registers' lanes times the registers of a group
+// (a step) times the groups, chosen for speed (the README has the figures);
+// a kernel of 16-byte registers runs a second string short enough for
+// lanes of at most NARROW_STEPS columns in one register's lanes alone (the
+// wider registers gained nothing by it).
+constexpr int32_t PORTABLE_LANES = 32;
+constexpr int32_t SSE41_LANES = 32;
+constexpr int32_t AVX2_LANES = 32;
+constexpr int32_t AVX512_LANES = 64;
+constexpr int32_t NARROW_STEPS = 16;
+
+void interiorPortable(AlignRows& rows, ProfilePolicy policy);
 
 #if ALIGN_X86_KERNELS
-bool hasSse41();
-bool hasAvx2();
-void rowKernelSse41(AlignRows& rows, int32_t row, const int16_t* profile);
-void profileSse41(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,
-                  int32_t rowGap, int16_t* profile, int32_t count);
-void rowKernelAvx2(AlignRows& rows, int32_t row, const int16_t* profile);
-void profileAvx2(const uint8_t* pairRow, const uint8_t* symbols, const int16_t* gaps,
-                 int32_t rowGap, int16_t* profile, int32_t count);
+void interiorSse41(AlignRows& rows, ProfilePolicy policy);
+void interiorAvx2(AlignRows& rows, ProfilePolicy policy);
+void interiorAvx512(AlignRows& rows, ProfilePolicy policy);
 #endif
 
 }  // namespace align

@@ -1,43 +1,63 @@
-// One interior row in sixteen 16-bit lanes, written once with the compiler's
-// generic vectors; each kernel file compiles it for its own instruction set
-// and register width (AVX2: one 32-byte register a step; SSE4.1, SSE2, NEON:
-// two of 16 bytes). The per-row work on the 32-bit bases takes all sixteen
-// lanes at once, in whatever registers the target has.
+// The interior's rows in 16-bit lanes, written once with the compiler's
+// generic vectors; each kernel file compiles them for its own instruction
+// set and register width, in groups of lanes that run one after the other
+// (align_kernels.h has each kernel's), with its own saturating addition,
+// lane shifts and way to the row's profile. A kernel's call fills every
+// interior row, so the rows' state stays in registers.
 //
 // A lane holds its values as differences from a 32-bit base of its own, so
 // that 16 bits suffice although R reaches -521,475. For row i the base of
 // lane k is R[i-1][e] + LANE_BASE_OFFSET, e the lane's last column: the
 // previous row's true value there, which the row reads first, so the step to
-// the new base is one subtraction a step.
+// the new base is one subtraction a step. Only lane 0's base is kept in 32
+// bits while the rows run; the others follow from the spread between
+// neighbouring lanes' bases, which is all the carries need.
 //
-// Why every value fits (R as in align_table.h, columns j >= 2, the padding
-// columns past n2 included: they are columns of gap cost 0):
+// Why every value fits, w being the lane length (R as in align_table.h,
+// columns j >= 2, the padding columns past n2 included: they are columns of
+// the symbol '0', as any column of a valid cost model):
 // 1. Interior rows do not rise: R[i][j] <= R[i][j-1] and R[i][j] <= R[i-1][j]
 //    (the prefix minimum, and its third term).
-// 2. Across a lane of w columns an interior row spans at most 510 (w - 1):
-//    D[i][j] - D[i][j+1] <= 255 (if D[i][j+1] comes diagonally, D[i][j] is at
-//    most D[i-1][j] + gapCost(a); horizontally it is not below D[i][j];
-//    vertically the difference is at most that of the row above, and row 1
-//    never decreases), and G grows by at most 255 a column. With w = 64
-//    (MAX_STEPS) that is 32,130. Row 1 spans at most 255 (w - 1) up and 4950
-//    down (its increments 100 - best exceed the gap cost at most at the 100
-//    strict drops of best, by 0 + 1 + ... + 99 in all).
-// 3. A row descends from the one above by at most 5460:
+// 2. Over s columns an interior row falls by at most 2 MAX_COST s:
+//    D[i][j] - D[i][j+1] <= MAX_COST (if D[i][j+1] comes diagonally, D[i][j]
+//    is at most D[i-1][j] + gapCost(a); horizontally it is not below
+//    D[i][j]; vertically the difference is at most that of the row above,
+//    and row 1 never decreases), and G grows by at most MAX_COST a column.
+//    Row 1 falls by at most MAX_COST a column and rises by at most
+//    FIRST_ROW_EXCESS in all (its increments DEFAULT_COST - best exceed the
+//    gap cost at most at the strict drops of best, by 0 + 1 + ... + 99).
+// 3. A row descends from the one above by at most ROW_DESCENT:
 //    R[i-1][j] - R[i][j] = D[i-1][j] - D[i][j] + gapCost(a), and
-//    D[i-1][j] - D[i][j] is at most 255 for i >= 3 (by the three moves, as in
-//    2, from column 1, which never decreases); for i = 2 the horizontal case
-//    adds what row 1's increments exceed the gap costs by (4950 in all) and
-//    the 255 by which its second cell may sit above the standing D[1][1].
-// So relative to the base, with the offset 16384: the previous row's values
-// lie in [-16384 - 4950, 15746], every diagonal term and minimum in
-// [-16384 - 5715, 16511], and nothing counts above that. Only lane 0's first
-// diagonal, R[i-1][1], can lie anywhere above; clamped to DIAG_LIMIT it
-// still loses to the column above, as the true value does. The 32-bit
-// carries are clamped to LANE_TOP the same way. So 16-bit arithmetic is
-// exact here for every valid input, and no lane needs a wider retry.
+//    D[i-1][j] - D[i][j] is at most MAX_COST for i >= 3 (by the three moves,
+//    as in 2, from column 1, which never decreases); for i = 2 the
+//    horizontal case adds row 1's excess and the MAX_COST by which its
+//    second cell may sit above the standing D[1][1].
+// So relative to the base: the previous row's values lie in
+// [-offset - FIRST_ROW_EXCESS, laneSpan(w) - offset]; a lane's first
+// diagonal, the previous row's value in the last column of the lane before,
+// w columns away, in [-offset - FIRST_ROW_EXCESS - MAX_COST,
+// 2 MAX_COST w - offset]; adding a profile value
+// (LOWEST_PROFILE..HIGHEST_PROFILE) keeps every term within
+// [LOWEST_TERM, highestTerm(w)], and every minimum and every carry of a
+// lane k >= 1 (the true value of the column before it) lies in
+// [LOWEST_RESULT, highestCarry(w)]. Only lane 0's first diagonal and carry,
+// from R[i][1], can lie anywhere above; clamped to DIAG_LIMIT and LANE_TOP
+// they still lose, as the true values do.
+//
+// The carries: carry[k] = min(carry[k-1], local[k-1]) + spread[k], spread[k]
+// being base[k-1] - base[k] (at least -FIRST_ROW_EXCESS, in row 2 only),
+// taken for a group's lanes at once as a prefix in log2 of their count
+// steps, then from the carry in front of the group, with saturating
+// additions. A saturated sum stands for a value at least
+// LANE_TOP + LOWEST_RESULT - FIRST_ROW_EXCESS, above every carry of a lane
+// k >= 1 (carriesExact), so it never wins where it is not exact. That
+// bound is the first to fail as lanes grow: MAX_LANE_LENGTH columns at
+// most. So 16-bit arithmetic is exact here for every valid input, and no
+// lane needs a wider retry.
 #pragma once
 #include <cstddef>
 #include <cstring>
+#include <utility>
 
 #include "align_table.h"
 
@@ -49,54 +69,39 @@
 
 namespace align::lanes {
 
-constexpr int16_t LANE_BASE_OFFSET = 16384;
-constexpr int32_t MAX_PROFILE = 255;  // the highest profile value
-constexpr int32_t DIAG_LIMIT = LANE_TOP - MAX_PROFILE;
+constexpr int32_t MAX_COST = 255;  // the highest gap or pair cost
+constexpr int32_t HIGHEST_PROFILE = MAX_COST;       // pair cost 255, gap costs 0
+constexpr int32_t LOWEST_PROFILE = -2 * MAX_COST;   // pair cost 0, gap costs 255
+constexpr int32_t FIRST_ROW_EXCESS = DEFAULT_COST * (DEFAULT_COST - 1) / 2;
+constexpr int32_t ROW_DESCENT = FIRST_ROW_EXCESS + 2 * MAX_COST;
+constexpr int32_t LANE_BASE_OFFSET = 16384;
+constexpr int32_t DIAG_LIMIT = LANE_TOP - HIGHEST_PROFILE;
+
+constexpr int32_t laneLength(int32_t lanes) { return (MAX_STRING_LENGTH - 1 + lanes - 1) / lanes; }
+constexpr int32_t laneSpan(int32_t w) { return 2 * MAX_COST * (w - 1); }
+constexpr int32_t highestCarry(int32_t w) { return 2 * MAX_COST * w - LANE_BASE_OFFSET; }
+constexpr int32_t highestTerm(int32_t w) { return highestCarry(w) + HIGHEST_PROFILE; }
+constexpr int32_t LOWEST_TERM = -LANE_BASE_OFFSET - FIRST_ROW_EXCESS - MAX_COST + LOWEST_PROFILE;
+constexpr int32_t LOWEST_RESULT = -LANE_BASE_OFFSET - ROW_DESCENT;
+constexpr bool carriesExact(int32_t w) { return LANE_TOP + LOWEST_RESULT - FIRST_ROW_EXCESS > highestCarry(w); }
+// Whether lanes of w columns hold every value in 16 bits.
+constexpr bool lengthFits(int32_t w) {
+    return highestTerm(w) <= LANE_TOP && LOWEST_TERM >= INT16_MIN && laneSpan(w) - LANE_BASE_OFFSET < DIAG_LIMIT &&
+           carriesExact(w);
+}
+constexpr int32_t longestFittingLane() {
+    int32_t w = 1;
+    while (lengthFits(w + 1)) ++w;
+    return w;
+}
+// The longest lane a kernel may run: the carries' bound is the first to fail.
+constexpr int32_t MAX_LANE_LENGTH = longestFittingLane();
+static_assert(MAX_LANE_LENGTH == 43 && !carriesExact(MAX_LANE_LENGTH + 1));
+// Whether `lanes` lanes hold the longest second string.
+constexpr bool lanesFit(int32_t lanes) { return laneLength(lanes) <= MAX_LANE_LENGTH; }
+static_assert(LOWEST_TERM == -16384 - 5715 && highestCarry(laneLength(32)) == 16320 - 16384);
 
 #define ALIGN_LANES_INLINE __attribute__((always_inline)) inline
-
-// The register shapes a kernel may compile the row for; Lanes16 also holds
-// all the lanes for the per-row work, WideLanes their 32-bit values.
-using Lanes8 = int16_t __attribute__((vector_size(16)));
-using Lanes16 = int16_t __attribute__((vector_size(32)));
-
-using WideLanes = int32_t __attribute__((vector_size(LANES * sizeof(int32_t))));
-
-ALIGN_LANES_INLINE WideLanes loadWide(const int32_t* p) {
-    WideLanes v;
-    std::memcpy(&v, p, sizeof v);
-    return v;
-}
-
-ALIGN_LANES_INLINE void storeWide(int32_t* p, const WideLanes& v) {
-    std::memcpy(p, &v, sizeof v);
-}
-
-ALIGN_LANES_INLINE WideLanes least(const WideLanes& a, const WideLanes& b) {
-    return a < b ? a : b;
-}
-
-ALIGN_LANES_INLINE WideLanes splatWide(int32_t value) { return WideLanes{} + value; }
-
-// Lane k takes lane k - 1's value; lane 0 takes `first`.
-ALIGN_LANES_INLINE WideLanes shiftUp(const WideLanes& v, int32_t first) {
-    return __builtin_shufflevector(v, splatWide(first), 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                   12, 13, 14);
-}
-
-// Each lane's least value of itself and the lanes before.
-ALIGN_LANES_INLINE WideLanes prefixLeast(const WideLanes& lanes) {
-    const WideLanes top = splatWide(INT32_MAX);
-    WideLanes v = lanes;
-    v = least(v, __builtin_shufflevector(v, top, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12,
-                                         13, 14));
-    v = least(v, __builtin_shufflevector(v, top, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11,
-                                         12, 13));
-    v = least(v, __builtin_shufflevector(v, top, 16, 16, 16, 16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9,
-                                         10, 11));
-    return least(v, __builtin_shufflevector(v, top, 16, 16, 16, 16, 16, 16, 16, 16, 0, 1, 2, 3,
-                                            4, 5, 6, 7));
-}
 
 template <typename V>
 ALIGN_LANES_INLINE V load(const int16_t* p) {
@@ -115,78 +120,278 @@ ALIGN_LANES_INLINE V least(const V& a, const V& b) {
     return a < b ? a : b;
 }
 
-// One step of a register's worth of lanes at element e: gives `up`.
-template <typename V>
-struct LaneStep {
-    const int16_t* prevLocal;
-    const int16_t* profile;
-    int16_t* curLocal;
-    V carry;
-    V shift;
+// Every lane `value`: one broadcast, which GCC does not make of V{} + value
+// where the value comes from a register.
+template <typename V, size_t... K>
+ALIGN_LANES_INLINE V broadcastFirst(const V& v, std::index_sequence<K...>) {
+    return __builtin_shufflevector(v, v, (static_cast<int>(K) * 0)...);
+}
 
-    ALIGN_LANES_INLINE V operator()(int32_t e, const V& diag, V& local) const {
-        const V up = least(load<V>(prevLocal + e), carry) - shift;
-        local = least(local, least(diag + load<V>(profile + e), up));
-        store(curLocal + e, local);
-        return up;
+template <typename V>
+ALIGN_LANES_INLINE V splat(int32_t value) {
+    V v{};
+    v[0] = static_cast<int16_t>(value);
+    return broadcastFirst(v, std::make_index_sequence<sizeof(V) / sizeof(int16_t)>());
+}
+
+// `v` with `value` in its first lane: a shuffle, since an element stored
+// into a vector may go through memory and stall the load that follows.
+template <typename V, size_t... K>
+ALIGN_LANES_INLINE V withFirstLane(const V& v, int32_t value, std::index_sequence<K...>) {
+    return __builtin_shufflevector(splat<V>(value), v, (K == 0 ? 0 : static_cast<int>(K + sizeof...(K)))...);
+}
+
+template <typename V>
+ALIGN_LANES_INLINE V withFirstLane(const V& v, int32_t value) {
+    return withFirstLane(v, value, std::make_index_sequence<sizeof(V) / sizeof(int16_t)>());
+}
+
+// The loops over a row's registers, unrolled so that each register stays one.
+#define ALIGN_EACH_PART _Pragma("GCC unroll 8")
+
+// Lane g of a group of lanes, held in `parts` registers of W lanes, takes
+// lane g - H's value; the first H lanes take them from `before`, the
+// register in front of the group (for H >= W a fill). A register's part of
+// it is `Isa::alignLanes<H>`: the top H lanes of `before`, then `part`'s
+// others; LaneShifts gives it by the compiler's shuffles.
+template <typename V>
+struct LaneShifts {
+    template <int32_t H, size_t... K>
+    ALIGN_LANES_INLINE static V shuffled(const V& before, const V& part, std::index_sequence<K...>) {
+        constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+        return __builtin_shufflevector(before, part, (static_cast<int>(K) + W - H)...);
+    }
+    template <int32_t H>
+    ALIGN_LANES_INLINE static V alignLanes(const V& before, const V& part) {
+        return shuffled<H>(before, part, std::make_index_sequence<sizeof(V) / sizeof(int16_t)>());
     }
 };
 
-// For each step t of the row, in every lane:
-//   up = min(prevLocal[t], prevCarry) - delta   (the previous row, re-based)
-//   local = min(local, diag + profile[t], up); curLocal[t] = local; diag = up
-// then the carries of the new row, as a running minimum over the lanes. The
-// lanes are independent within a row, so a register's worth of them runs
-// the whole row before the next.
-template <typename V>
-ALIGN_LANES_INLINE void laneRow(AlignRows& rows, int32_t row, const int16_t* profile) {
-    constexpr int32_t WIDTH = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
-    const int32_t prev = row ^ 1;
-    const int32_t end = rows.steps * LANES;
-    const int16_t* prevLocal = rows.local[prev];
-    const int16_t* prevCarry = rows.carry[prev];
-    int16_t* curLocal = rows.local[row];
-
-    // New bases: the previous row's true value in each lane's last column.
-    const Lanes16 carryAll = load<Lanes16>(prevCarry);
-    const Lanes16 deltaAll = least(load<Lanes16>(prevLocal + end - LANES), carryAll) +
-                             (Lanes16{} + LANE_BASE_OFFSET);
-    const WideLanes base = loadWide(rows.base) + __builtin_convertvector(deltaAll, WideLanes);
-    storeWide(rows.base, base);
-    alignas(32) int16_t delta[LANES];
-    store(delta, deltaAll);
-    // Each lane's first diagonal is the previous row's value in the last
-    // column of the lane before, lane 0's the previous row's first column.
-    const WideLanes diagWide =
-        shiftUp(base - splatWide(LANE_BASE_OFFSET), rows.rowFirst[prev]) - base;
-    alignas(32) int16_t firstDiag[LANES];
-    store(firstDiag, __builtin_convertvector(least(diagWide, splatWide(DIAG_LIMIT)), Lanes16));
-
-    alignas(32) int16_t last[LANES] = {};  // every part fills its lanes
-    for (int32_t part = 0; part < LANES; part += WIDTH) {
-        const V carry = load<V>(prevCarry + part);
-        const V shift = load<V>(delta + part);
-        V diag = load<V>(firstDiag + part);
-        V local = V{} + LANE_TOP;
-        const LaneStep<V> step{prevLocal, profile, curLocal, carry, shift};
-        // Four steps a turn, so that each `up` becomes the next diagonal
-        // without a copy.
-        int32_t e = part;
-        for (; e + 3 * LANES < end; e += 4 * LANES) {
-            const V up1 = step(e, diag, local);
-            const V up2 = step(e + LANES, up1, local);
-            const V up3 = step(e + 2 * LANES, up2, local);
-            diag = step(e + 3 * LANES, up3, local);
-        }
-        for (; e < end; e += LANES) diag = step(e, diag, local);
-        store(last + part, local);
+template <typename Isa, int32_t H, int32_t PARTS, typename V>
+ALIGN_LANES_INLINE void shiftUp(const V* in, const V& before, V* out) {
+    constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+    if constexpr (H % W == 0) {
+        ALIGN_EACH_PART
+        for (int32_t p = PARTS - 1; p >= 0; --p) out[p] = p >= H / W ? in[p - H / W] : before;
+    } else {
+        static_assert(H < W);
+        ALIGN_EACH_PART
+        for (int32_t p = PARTS - 1; p >= 0; --p) out[p] = Isa::template alignLanes<H>(p == 0 ? before : in[p - 1], in[p]);
     }
-
-    const WideLanes lastTrue = base + __builtin_convertvector(load<Lanes16>(last), WideLanes);
-    const WideLanes carry = prefixLeast(shiftUp(lastTrue, rows.rowFirst[row])) - base;
-    store(rows.carry[row], __builtin_convertvector(least(carry, splatWide(LANE_TOP)), Lanes16));
 }
 
+// Every lane the last lane of `v`.
+template <typename V, size_t... K>
+ALIGN_LANES_INLINE V broadcastLast(const V& v, std::index_sequence<K...>) {
+    return __builtin_shufflevector(v, v, (static_cast<int>(K) * 0 + static_cast<int>(sizeof...(K)) - 1)...);
+}
+
+// The carries of a group of lanes from their candidates: each lane's
+// least of itself and the lanes before in the group, each moved by the
+// spread between their bases (`sums`, which end as each lane's spread from
+// the lane in front of the group).
+template <typename Isa, int32_t H, int32_t PARTS, typename V>
+ALIGN_LANES_INLINE void groupCarries(V* carry, V* sums) {
+    constexpr int32_t GROUP_LANES = PARTS * int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+    if constexpr (H < GROUP_LANES) {
+        V moved[PARTS];
+        shiftUp<Isa, H, PARTS>(carry, splat<V>(LANE_TOP), moved);
+        V sumsMoved[PARTS];
+        shiftUp<Isa, H, PARTS>(sums, V{}, sumsMoved);
+        ALIGN_EACH_PART
+        for (int32_t p = 0; p < PARTS; ++p) {
+            V sum;
+            Isa::addSaturated(moved[p], sums[p], sum);
+            carry[p] = least(carry[p], sum);
+            Isa::addSaturated(sums[p], sumsMoved[p], sums[p]);
+        }
+        groupCarries<Isa, 2 * H, PARTS>(carry, sums);
+    }
+}
+
+// A row profile held in memory: one per symbol, built when first needed,
+// or one rebuilt whenever the row's symbol changes.
+template <typename V>
+struct MemoryProfiles {
+    AlignRows& rows;
+    ProfileBuilder build;
+    bool cached;
+    const int16_t* profile = nullptr;
+
+    ALIGN_LANES_INLINE void startRow(int32_t symbol) {
+        const int32_t count = rows.steps * rows.lanes;
+        if (cached) {
+            int16_t* own = rows.profiles + static_cast<std::ptrdiff_t>(symbol) * rows.profileStride;
+            if ((rows.profileReady >> symbol & 1) == 0) {
+                build(costModel.pairCost[symbol], rows.columnSymbol, rows.columnGap, costModel.gapCost[symbol], own,
+                      count);
+                rows.profileReady |= uint64_t{1} << symbol;
+            }
+            profile = own;
+        } else {
+            if (symbol != rows.profileSymbol) {
+                build(costModel.pairCost[symbol], rows.columnSymbol, rows.columnGap, costModel.gapCost[symbol],
+                      rows.profiles, count);
+                rows.profileSymbol = symbol;
+            }
+            profile = rows.profiles;
+        }
+    }
+    ALIGN_LANES_INLINE void at(int32_t e, V& out) const { out = load<V>(profile + e); }
+};
+
+// What one row's groups share.
+struct RowPlace {
+    const int16_t* prevLocal;
+    int16_t* curLocal;
+    int32_t end;        // steps times lanes
+    bool rebase;        // the previous row is an interior row: its bases move
+    int32_t prevFirst;  // R[i-1][1]
+    int32_t rowFirst;   // R[i][1]
+};
+
+// Groups G.. of one row, each after the one before: its steps, then its
+// carries (see laneRows). The rows' state between groups: each lane's
+// carry, the shift to its new base, the spread from the base of the lane
+// before and its own minimum in its last column; lane 0's base in 32 bits.
+// (Arrays of the caller's, which the compiler keeps in registers.)
+template <int32_t G, int32_t GROUPS, int32_t GROUP_PARTS, typename Isa, typename V, int32_t PARTS,
+          typename Profiles>
+ALIGN_LANES_INLINE void laneGroups(V (&carry)[PARTS], V (&shift)[PARTS], V (&spread)[PARTS], V (&local)[PARTS],
+                                   int32_t& base0, Profiles& profiles, const RowPlace& row) {
+    if constexpr (G < GROUPS) {
+        constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+        constexpr int32_t LANES = PARTS * W;
+        constexpr int32_t FIRST = G * GROUP_PARTS;
+        if (row.rebase) {
+            // New bases: the previous row's true value in each lane's last
+            // column, and their spread from lane to lane.
+            ALIGN_EACH_PART
+            for (int32_t p = FIRST; p < FIRST + GROUP_PARTS; ++p) {
+                const V last = least(local[p], carry[p]);
+                shift[p] = last + splat<V>(LANE_BASE_OFFSET);
+                spread[p] = carry[p] - last;
+            }
+            if constexpr (G == 0) {
+                spread[0] = withFirstLane(spread[0], 0);
+                base0 += shift[0][0];
+            }
+        }
+        // Each lane's first diagonal is the previous row's value in the last
+        // column of the lane before, lane 0's the previous row's first column.
+        V diag[GROUP_PARTS];
+        ALIGN_EACH_PART
+        for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+            diag[p] = spread[FIRST + p] - splat<V>(LANE_BASE_OFFSET);
+            local[FIRST + p] = splat<V>(LANE_TOP);
+        }
+        if constexpr (G == 0) {
+            const int32_t firstDiag = row.prevFirst - base0;
+            diag[0] = withFirstLane(diag[0], firstDiag < DIAG_LIMIT ? firstDiag : DIAG_LIMIT);
+        }
+        // Unrolled, so that each `up` becomes the next diagonal without a copy.
+        _Pragma("GCC unroll 4")
+        for (int32_t e = 0; e < row.end; e += LANES) {
+            ALIGN_EACH_PART
+            for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+                const int32_t at = e + (FIRST + p) * W;
+                const V up = least(load<V>(row.prevLocal + at), carry[FIRST + p]) - shift[FIRST + p];
+                V profile;
+                profiles.at(at, profile);
+                local[FIRST + p] = least(local[FIRST + p], least(diag[p] + profile, up));
+                store(row.curLocal + at, local[FIRST + p]);
+                diag[p] = up;
+            }
+        }
+
+        // The group's carries: from the lane in front of each lane, its own
+        // minimum in its last column (lane 0: the row's first column), moved
+        // to the lane's base, then the prefix.
+        V candidates[GROUP_PARTS];
+        if constexpr (G == 0) {
+            const int32_t firstCarry = row.rowFirst - base0;
+            shiftUp<Isa, 1, GROUP_PARTS>(local, splat<V>(firstCarry < LANE_TOP ? firstCarry : LANE_TOP), candidates);
+        } else {
+            shiftUp<Isa, 1, GROUP_PARTS>(local + FIRST, local[FIRST - 1], candidates);
+        }
+        V sums[GROUP_PARTS];
+        ALIGN_EACH_PART
+        for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+            Isa::addSaturated(candidates[p], spread[FIRST + p], carry[FIRST + p]);
+            sums[p] = spread[FIRST + p];
+        }
+        groupCarries<Isa, 1, GROUP_PARTS>(carry + FIRST, sums);
+        if constexpr (G > 0) {
+            // And from the lanes in front of the group.
+            const V front = broadcastLast(carry[FIRST - 1], std::make_index_sequence<W>());
+            ALIGN_EACH_PART
+            for (int32_t p = 0; p < GROUP_PARTS; ++p) {
+                V sum;
+                Isa::addSaturated(front, sums[p], sum);
+                carry[FIRST + p] = least(carry[FIRST + p], sum);
+            }
+        }
+        laneGroups<G + 1, GROUPS, GROUP_PARTS, Isa>(carry, shift, spread, local, base0, profiles, row);
+    }
+}
+
+// Rows 2..n1, from row 1 as fillInterior striped it. For each row, in
+// every lane, for each step t:
+//   up = min(prevLocal[t], prevCarry) - shift   (the previous row, re-based)
+//   local = min(local, diag + profile[t], up); curLocal[t] = local; diag = up
+// then the carries of the new row. The lanes run in GROUPS groups of
+// GROUP_PARTS registers, one group's steps after the other's, and each
+// group's carries follow its steps: so they are worked out while the next
+// group runs, and the next row's first group waits only for its own.
+// `Isa` gives the saturating addition and the lane shifts. (Results of a
+// kernel's own functions come back through a reference: clang refuses a
+// wide vector returned across code compiled for narrower registers.)
+template <typename V, int32_t GROUP_PARTS, int32_t GROUPS, typename Isa, typename Profiles>
+ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
+    constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+    constexpr int32_t PARTS = GROUP_PARTS * GROUPS;
+    constexpr int32_t LANES = PARTS * W;
+    static_assert(LANES <= MAX_LANES);  // and fillInterior keeps steps <= MAX_LANE_LENGTH
+    V carry[PARTS];
+    V shift[PARTS];
+    V spread[PARTS];
+    V local[PARTS];
+    ALIGN_EACH_PART
+    for (int32_t p = 0; p < PARTS; ++p) {
+        carry[p] = load<V>(rows.carry[1] + static_cast<std::ptrdiff_t>(p) * W);
+        shift[p] = load<V>(rows.nextShift + static_cast<std::ptrdiff_t>(p) * W);
+        spread[p] = load<V>(rows.nextSpread + static_cast<std::ptrdiff_t>(p) * W);
+        local[p] = V{};
+    }
+    int32_t base0 = rows.base[0] + shift[0][0];
+    RowPlace row{nullptr, nullptr, rows.steps * LANES, false, rows.rowFirst[1], 0};
+    int32_t offset = 0;
+    const int32_t firstGap = rows.gapPrefix[1];
+    for (int32_t i = 2; i <= n1; ++i) {
+        const uint8_t a = firstString[i - 1];
+        profiles.startRow(symbolIndex(a));
+        offset += gapCost(a);
+        row.rowFirst = rows.column[i] - firstGap - offset;
+        row.prevLocal = rows.local[(i - 1) & 1];
+        row.curLocal = rows.local[i & 1];
+        row.rebase = i > 2;
+        laneGroups<0, GROUPS, GROUP_PARTS, Isa>(carry, shift, spread, local, base0, profiles, row);
+        row.prevFirst = row.rowFirst;
+    }
+
+    ALIGN_EACH_PART
+    for (int32_t p = 0; p < PARTS; ++p) {
+        store(rows.carry[n1 & 1] + static_cast<std::ptrdiff_t>(p) * W, carry[p]);
+    }
+    alignas(64) int16_t spreads[LANES] = {};
+    ALIGN_EACH_PART
+    for (int32_t p = 0; p < PARTS; ++p) store(spreads + static_cast<std::ptrdiff_t>(p) * W, spread[p]);
+    rows.base[0] = base0;
+    for (int32_t k = 1; k < LANES; ++k) rows.base[k] = rows.base[k - 1] - spreads[k];
+    rows.rowOffset = offset;
+}
+
+#undef ALIGN_EACH_PART
 #undef ALIGN_LANES_INLINE
 
 }  // namespace align::lanes

@@ -11,14 +11,18 @@
 // with profile_a[j] = pairCost(a, b_j) - gapCost(b_j) - gapCost(a), a the
 // row's symbol. This is exact in integers, so every answer equals the table's.
 //
-// Columns 2..n2 of a row are striped over LANES lanes: lane k holds the
-// `steps` consecutive columns from 2 + k * steps, element t * LANES + k; the
-// columns past n2 that fill the last lanes continue the row with gap cost 0.
-// Each lane runs its own prefix minimum (`local`); a lane's true values are
-// min(local, carry[k]), carry[k] being the least value of the lanes before it
-// (the row's first column included), applied when the next row reads them.
-// Lane values are 16-bit differences from a 32-bit base of their lane
-// (`base`), which every row moves; align_lane_row.h proves that they fit.
+// Columns 2..n2 of a row are striped over the kernel's `lanes` lanes: lane k
+// holds the `steps` consecutive columns from 2 + k * steps, element
+// t * lanes + k; the columns past n2 that fill the last lanes continue the
+// row as columns of the symbol '0' (any column of a valid cost model keeps
+// the lanes' bounds, and their values are not used). Each lane runs its own prefix minimum
+// (`local`); a lane's true values are min(local, carry[k]), carry[k] being
+// the true value in the column before the lane, applied when the next row
+// reads them. Lane values are 16-bit differences from a 32-bit base of their
+// lane, which every row moves; align_lane_row.h proves that they fit.
+//
+// The arrays lie in one block, each sized for this problem's strings, so a
+// short problem touches few pages; an empty string touches none.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -29,28 +33,50 @@
 namespace align {
 
 constexpr int32_t TABLE_SIZE = STRING_CAPACITY + 1;
-constexpr int32_t LANES = 16;
-constexpr int32_t MAX_STEPS = (MAX_STRING_LENGTH - 1 + LANES - 1) / LANES;  // 64
-constexpr int32_t STRIPED_SIZE = MAX_STEPS * LANES + 32;  // profile builders run past the end
+constexpr int32_t MAX_LANES = 64;
 constexpr int16_t LANE_TOP = INT16_MAX;  // above every lane value that can count
+// The block's arrays each start on a 64-byte line. The border's three hold
+// a 32-bit value a row or a column; the striped ones (two rows, the column
+// gaps, the column symbols at a byte each, a profile per symbol) a 16-bit
+// value a striped column, of which the longest second string has at most
+// MAX_STRIPED for any kernel's lanes.
+constexpr int32_t LINE_BYTES = 64;
+constexpr int32_t MAX_STRIPED =
+    (MAX_STRING_LENGTH - 1 + MAX_LANES - 1 + LINE_BYTES / 2 - 1) / (LINE_BYTES / 2) * (LINE_BYTES / 2);
+constexpr int32_t BORDER_ARRAY_BYTES = (TABLE_SIZE * 4 + LINE_BYTES - 1) / LINE_BYTES * LINE_BYTES;
+constexpr int32_t ROW_BLOCK_BYTES = 3 * BORDER_ARRAY_BYTES + (4 + SYMBOL_COUNT) * MAX_STRIPED * 2;
 
-struct AlignRows {
-    int32_t column[TABLE_SIZE];          // D[i][1]
-    int32_t gapPrefix[TABLE_SIZE];       // G[j]
-    int32_t firstRowEnd;                 // D[1][n2] as the first-row pass left it
-    int32_t rowOffset;                   // C[i] of the last row filled
-    int32_t steps;                       // columns per lane
-    int32_t rowFirst[2];                 // R[i][1] of rows i-1 and i
-    alignas(64) int32_t base[LANES];     // each lane's base in the last row filled
-    alignas(32) int16_t carry[2][LANES];
-    alignas(32) int16_t local[2][STRIPED_SIZE];
-    alignas(32) uint8_t columnSymbol[STRIPED_SIZE];  // symbolIndex(b_j), striped
-    alignas(32) int16_t columnGap[STRIPED_SIZE];     // gapCost(b_j), striped
-    int32_t profileSymbol;               // whose profile is in profile[0], or -1
-    uint64_t profileReady;               // one bit per symbol, for cached profiles
-    // Last, so that the pages touched lie together.
-    alignas(32) int16_t profile[SYMBOL_COUNT][STRIPED_SIZE];
+// Page-aligned and a whole number of pages, so that the small statics,
+// which the bare program's link lays out after the large buffers, start on
+// a page of their own.
+constexpr size_t PAGE_BYTES = 4096;
+
+struct alignas(PAGE_BYTES) AlignRows {
+    // fillBorder
+    int32_t* column;      // D[i][1], i = 0..n1
+    int32_t* gapPrefix;   // G[j], j = 0..n2
+    int32_t* firstRow;    // R[1][j], j = 2..n2
+    int32_t firstRowEnd;  // D[1][n2] as the first-row pass left it
+    int32_t borderBytes;  // the block's bytes the border's arrays take
+    // fillInterior
+    int32_t lanes;
+    int32_t steps;                // columns per lane
+    int16_t* local[2];            // rows of parity 0 and 1, striped
+    uint8_t* columnSymbol;        // symbolIndex(b_j), striped
+    int16_t* columnGap;           // gapCost(b_j), striped
+    int16_t* profiles;            // one profile, or one per symbol
+    int32_t profileStride;        // elements from one symbol's profile to the next
+    int32_t profileSymbol;        // whose profile a single one holds, or -1
+    uint64_t profileReady;        // one bit per symbol, for cached profiles
+    int32_t rowOffset;            // C[i] of the last row filled
+    int32_t rowFirst[2];          // R[i][1] of the rows of parity 0 and 1
+    alignas(64) int32_t base[MAX_LANES];      // each lane's base in the last row filled
+    alignas(64) int16_t carry[2][MAX_LANES];  // [1]: row 1's; [n1 & 1]: the last row's
+    alignas(64) int16_t nextShift[MAX_LANES];  // row 2's bases less row 1's
+    alignas(64) int16_t nextSpread[MAX_LANES];  // row 2's bases: lane k - 1's less lane k's
+    alignas(64) uint8_t block[ROW_BLOCK_BYTES];
 };
+static_assert(SYMBOL_COUNT <= 64, "profileReady holds one bit per symbol");
 
 extern AlignRows alignRows;
 
@@ -66,24 +92,20 @@ inline int32_t minOfThree(int32_t a, int32_t b, int32_t c) {
     return least;
 }
 
+inline int32_t stripedIndex(int32_t j, int32_t steps, int32_t lanes) {
+    const int32_t p = j - 2;
+    return p % steps * lanes + p / steps;
+}
+
 // The true value R of element e of a striped row: its lane's base plus its
 // lane's own minimum or the carry from the lanes before, whichever is less.
 inline int32_t stripedValue(const AlignRows& rows, int32_t row, int32_t e) {
-    const int32_t lane = e % LANES;
+    const int32_t lane = e % rows.lanes;
     const int16_t value = rows.local[row][e];
     const int16_t carry = rows.carry[row][lane];
     return rows.base[lane] + (value < carry ? value : carry);
 }
 
-inline int32_t stripedIndex(int32_t j, int32_t steps) {
-    const int32_t p = j - 2;
-    return p % steps * LANES + p / steps;
-}
-
-// Interior row `row` (its parity: 0 or 1) from the other one: the lanes'
-// bases, `local` and `carry` of the row, from the previous row's and
-// `profile`, with rowFirst of both rows set. align_lane_row.h has the steps.
-using RowKernel = void (*)(AlignRows& rows, int32_t row, const int16_t* profile);
 // profile[0..count) of a symbol: pairRow[symbols[e]] - gaps[e] - rowGap.
 using ProfileBuilder = void (*)(const uint8_t* pairRow, const uint8_t* symbols,
                                 const int16_t* gaps, int32_t rowGap, int16_t* profile,

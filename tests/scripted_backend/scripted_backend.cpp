@@ -17,6 +17,9 @@ std::jmp_buf* harness;
 
 constexpr OsHandle INPUT = 10;
 constexpr OsHandle OUTPUT = 11;
+// The runtime's read size: reads that give this much give the next bytes in
+// turn, so the whole rest of a step may be offered as read ahead.
+constexpr int32_t RUNTIME_READ_SIZE = 256;
 
 }  // namespace
 
@@ -74,6 +77,7 @@ bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count) {
     if (n > static_cast<size_t>(script.maxBytesPerRead)) n = static_cast<size_t>(script.maxBytesPerRead);
     std::copy_n(step.data.data() + stepTaken, n, buffer);
     stepTaken += n;
+    state.bytesRead += static_cast<int64_t>(n);
     *count = static_cast<int32_t>(n);
     return true;
 }
@@ -93,7 +97,9 @@ int32_t osReadAhead(OsHandle handle, const uint8_t** bytes) {
     if (step == script.reads.size() || script.reads[step].failCode != 0) return 0;
     const std::string& data = script.reads[step].data;
     *bytes = reinterpret_cast<const uint8_t*>(data.data()) + taken;
-    return static_cast<int32_t>(std::min(data.size() - taken, static_cast<size_t>(script.maxBytesPerRead)));
+    const size_t left = data.size() - taken;
+    if (script.maxBytesPerRead >= RUNTIME_READ_SIZE) return static_cast<int32_t>(left);
+    return static_cast<int32_t>(std::min(left, static_cast<size_t>(script.maxBytesPerRead)));
 }
 
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {

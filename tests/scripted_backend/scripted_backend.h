@@ -28,8 +28,9 @@ enum class WriteMode : uint8_t { accept, fail, shortByOne };
 struct Script {
     std::vector<ReadStep> reads;  // after the last step every read gives 0 bytes
     int32_t maxBytesPerRead = 256;
-    // What the next read gives is offered as read ahead, as a backend that
-    // reads a file in blocks offers its block.
+    // What the next reads give is offered as read ahead, as a backend that
+    // reads a file in blocks offers its block: the rest of the current step
+    // where reads give the stream's whole size, else one read's worth.
     bool readsAhead = false;
     WriteMode writeMode = WriteMode::accept;
     bool outputIsCharDevice = false;
@@ -39,6 +40,7 @@ struct Record {
     std::vector<std::string> writes;  // the bytes each write call was given, accepted or not
     std::string output;               // the bytes accepted, in order
     int32_t readCalls = 0;
+    int64_t bytesRead = 0;            // delivered by successful reads
     int32_t exitStatus = -1;          // -1 while the program has not ended
     bool filterInstalled = false;
 };

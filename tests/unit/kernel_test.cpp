@@ -5,9 +5,11 @@
 #include <algorithm>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "full_table.h"
 #include "solver/align_kernels.h"
+#include "solver/align_lane_row.h"
 
 namespace align {
 namespace {
@@ -56,49 +58,68 @@ struct RandomProblem {
     }
 };
 
-// Every kernel this processor runs, under every profile policy, against
-// the full table already filled: the answer and the whole last row.
-// Gives the number of kernels run.
-int expectEveryKernelAgrees(const std::string& what) {
+// One kernel under every profile policy it has, against the full table
+// already filled: the answer and the whole last row. Gives the runs made.
+int expectKernelAgrees(const KernelEntry& kernel, const std::string& what) {
     int runs = 0;
     const int32_t expected = oracle::table[n1][n2];
-    for (const KernelEntry& kernel : kernelRegistry()) {
-        if (!kernel.available()) continue;
-        for (ProfilePolicy policy : {ProfilePolicy::cachePerSymbol, ProfilePolicy::rebuildPerRow}) {
-            KernelEntry variant = kernel;
-            variant.policy = policy;
-            forceKernel(variant);
-            fillBorder();
-            fillInterior();
-            const std::string where = what + " kernel " + kernel.name + " policy " +
-                                      std::to_string(int(policy)) + " n1 " + std::to_string(n1) +
-                                      " n2 " + std::to_string(n2);
-            EXPECT_EQ(resultCell(), expected) << where;
-            if (n1 >= 2) {
-                for (int32_t j = 2; j <= n2; ++j) {
-                    if (lastRowCell(j) == oracle::table[n1][j]) continue;
-                    ADD_FAILURE() << where << " j " << j;
-                    break;
-                }
+    for (ProfilePolicy policy :
+         {ProfilePolicy::cachePerSymbol, ProfilePolicy::rebuildPerRow, ProfilePolicy::lookupPerStep}) {
+        if ((kernel.policies & policyBit(policy)) == 0) continue;
+        KernelEntry variant = kernel;
+        variant.policy = policy;
+        forceKernel(variant);
+        fillBorder();
+        fillInterior();
+        const std::string where = what + " kernel " + kernel.name + " policy " + std::to_string(int(policy)) +
+                                  " n1 " + std::to_string(n1) + " n2 " + std::to_string(n2);
+        EXPECT_EQ(resultCell(), expected) << where;
+        if (n1 >= 2) {
+            for (int32_t j = 2; j <= n2; ++j) {
+                if (lastRowCell(j) == oracle::table[n1][j]) continue;
+                ADD_FAILURE() << where << " j " << j;
+                break;
             }
-            ++runs;
         }
+        ++runs;
     }
     resetKernelChoice();
     return runs;
 }
 
-TEST(RowKernels, AgreeWithTheFullTable) {
+// Every kernel this processor runs, the same way.
+int expectEveryKernelAgrees(const std::string& what) {
+    int runs = 0;
+    for (const KernelEntry& kernel : kernelRegistry()) {
+        if (kernelAvailable(kernel)) runs += expectKernelAgrees(kernel, what);
+    }
+    return runs;
+}
+
+// Each kernel of the registry on random problems; one the processor cannot
+// run is skipped, and says so.
+class EachKernel : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(EachKernel, AgreesWithTheFullTable) {
+    const KernelEntry& kernel = kernelRegistry()[GetParam()];
+    if (!kernelAvailable(kernel)) {
+        GTEST_SKIP() << "the " << kernel.name << " kernel needs instructions this processor (or its OS) lacks";
+    }
     RandomProblem problem{std::mt19937(20261222)};
     int checked = 0;
     for (int round = 0; round < 1500; ++round) {
         problem.make();
         oracle::solveFullTable();
-        checked += expectEveryKernelAgrees("round " + std::to_string(round));
+        checked += expectKernelAgrees(kernel, "round " + std::to_string(round));
         if (HasFailure()) return;
     }
-    EXPECT_GT(checked, 1500);
+    EXPECT_GE(checked, 1500);
 }
+
+INSTANTIATE_TEST_SUITE_P(Registry, EachKernel, ::testing::Range<size_t>(0, kernelRegistry().size()),
+                         [](const ::testing::TestParamInfo<size_t>& info) {
+                             return std::string(kernelRegistry()[info.param].name);
+                         });
 
 // R[i][j] = D[i][j] - G[j] - C[i] of the full table, the form the lanes hold.
 struct OffsetForm {
@@ -111,9 +132,9 @@ struct OffsetForm {
     }
     int32_t at(int32_t i, int32_t j) const { return oracle::table[i][j] - gapPrefix[j] - rowOffset[i]; }
 
-    // The widest span of one row within one lane's columns.
-    int32_t laneSpread() const {
-        const int32_t steps = (n2 - 1 + LANES - 1) / LANES;
+    // The widest span of one row within one lane's columns, with `lanes` lanes.
+    int32_t laneSpread(int32_t lanes) const {
+        const int32_t steps = (n2 - 1 + lanes - 1) / lanes;
         int32_t widest = 0;
         for (int32_t i = 1; i <= n1; ++i) {
             for (int32_t start = 2; start <= n2; start += steps) {
@@ -128,6 +149,19 @@ struct OffsetForm {
         return widest;
     }
 
+    // The deepest fall of an interior row from one lane's last column to
+    // the next lane's: what a lane's first diagonal and carry hold.
+    int32_t neighbourFall(int32_t lanes) const {
+        const int32_t steps = (n2 - 1 + lanes - 1) / lanes;
+        int32_t deepest = 0;
+        for (int32_t i = 2; i <= n1; ++i) {
+            for (int32_t last = 1 + steps; last + steps <= n2; last += steps) {
+                deepest = std::max(deepest, at(i, last) - at(i, last + steps));
+            }
+        }
+        return deepest;
+    }
+
     // The deepest descent from one row to the next.
     int32_t rowDescent() const {
         int32_t deepest = 0;
@@ -138,9 +172,11 @@ struct OffsetForm {
     }
 };
 
-void longestStrings() {
+// The longest first string against a second one of `length` symbols.
+void longStrings(int16_t length) {
     setDefaultCosts();
-    n1 = n2 = MAX_STRING_LENGTH;
+    n1 = MAX_STRING_LENGTH;
+    n2 = length;
 }
 
 void fillString(uint8_t* text, int16_t length, int32_t period, int32_t shift) {
@@ -150,8 +186,8 @@ void fillString(uint8_t* text, int16_t length, int32_t period, int32_t shift) {
 // Pair costs of the first string's first symbol against the second string's
 // last symbols fall from `top` to 0 one by one, on gap costs of 0: the first
 // row's increments exceed the gap costs at every drop.
-void lateDrops(int32_t top) {
-    longestStrings();
+void lateDrops(int32_t top, int16_t length) {
+    longStrings(length);
     for (auto& g : costModel.gapCost) g = 0;
     fillString(firstString, n1, SYMBOL_COUNT, 0);
     fillString(secondString, n2, SYMBOL_COUNT - 1, 1);
@@ -163,29 +199,53 @@ void lateDrops(int32_t top) {
     }
 }
 
+// Each lane count a kernel runs, with the longest second string it runs
+// in that many lanes: lanes as long as that kernel's lanes get.
+struct LaneConfig {
+    int32_t lanes;
+    int16_t length;
+};
+
+std::vector<LaneConfig> laneConfigs() {
+    std::vector<LaneConfig> configs;
+    auto add = [&](int32_t lanes, int32_t length) {
+        for (const LaneConfig& c : configs) {
+            if (c.lanes == lanes && c.length == length) return;
+        }
+        configs.push_back({lanes, static_cast<int16_t>(length)});
+    };
+    for (const KernelEntry& kernel : kernelRegistry()) {
+        add(kernel.lanes, MAX_STRING_LENGTH);
+        if (kernel.narrowLanes != kernel.lanes) add(kernel.narrowLanes, kernel.narrowLanes * NARROW_STEPS + 1);
+    }
+    return configs;
+}
+
 TEST(RowKernels, LaneLimits) {
     const struct {
         const char* name;
-        void (*make)();
-        // What the case must reach to test the lanes: the span of a row
-        // within a lane (the proven bound is 510 * 63), the descent from a
-        // row to the next (5460).
-        int32_t leastSpread;
+        void (*make)(int16_t length);
+        // What the case must reach to test the lanes, per column of a lane
+        // w columns long: the span of a row within a lane (the proven bound
+        // is 2 * 255 (w - 1)) and the fall from a lane's last column to the
+        // next's (2 * 255 w); and the descent from a row to the next
+        // (ROW_DESCENT).
+        int32_t leastSpreadPerColumn;
         int32_t leastDescent;
     } cases[] = {
         {"gaps 255, pairs 0 on the diagonal and 255 off it",
-         [] {
-             longestStrings();
+         [](int16_t length) {
+             longStrings(length);
              for (auto& g : costModel.gapCost) g = 255;
              for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;
              for (int32_t a = 0; a < SYMBOL_COUNT; ++a) costModel.pairCost[a][a] = 0;
              fillString(firstString, n1, SYMBOL_COUNT, 0);
              fillString(secondString, n2, SYMBOL_COUNT, 0);
          },
-         510 * 63, 510},
+         510, 510},
         {"gaps 255, pairs 0 and 255 in a checkerboard, strings shifted",
-         [] {
-             longestStrings();
+         [](int16_t length) {
+             longStrings(length);
              for (auto& g : costModel.gapCost) g = 255;
              for (int32_t a = 0; a < SYMBOL_COUNT; ++a) {
                  for (int32_t b = 0; b < SYMBOL_COUNT; ++b) costModel.pairCost[a][b] = (a + b) % 2 == 0 ? 0 : 255;
@@ -193,36 +253,46 @@ TEST(RowKernels, LaneLimits) {
              fillString(firstString, n1, SYMBOL_COUNT, 0);
              fillString(secondString, n2, 7, 3);
          },
-         510 * 63, 510},
-        {"every cost 255", [] {
-             longestStrings();
+         510, 510},
+        {"every cost 255", [](int16_t length) {
+             longStrings(length);
              for (auto& g : costModel.gapCost) g = 255;
              for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;
              fillString(firstString, n1, SYMBOL_COUNT, 0);
              fillString(secondString, n2, SYMBOL_COUNT, 0);
          },
-         255 * 63, 255},
-        {"first row's best falls from 99 to 0 late", [] { lateDrops(99); }, 0, 2000},
-        {"first row's best falls from 46 to 0 late", [] { lateDrops(46); }, 0, 2500},
+         255, 255},
+        {"first row's best falls from 99 to 0 late", [](int16_t length) { lateDrops(99, length); }, 0, 2000},
+        {"first row's best falls from 46 to 0 late", [](int16_t length) { lateDrops(46, length); }, 0, 2500},
     };
     for (const auto& c : cases) {
-        c.make();
-        oracle::solveFullTable();
-        const OffsetForm form;
-        const int32_t spread = form.laneSpread();
-        const int32_t descent = form.rowDescent();
-        // The bounds the lanes are proven to hold, and what the case reaches.
-        EXPECT_LE(spread, 510 * (MAX_STEPS - 1)) << c.name;
-        EXPECT_LE(descent, 5460) << c.name;
-        EXPECT_GE(spread, c.leastSpread) << c.name;
-        EXPECT_GE(descent, c.leastDescent) << c.name;
-        EXPECT_GT(expectEveryKernelAgrees(c.name), 0);
+        for (const LaneConfig& config : laneConfigs()) {
+            const std::string where = std::string(c.name) + " lanes " + std::to_string(config.lanes) + " n2 " +
+                                      std::to_string(config.length);
+            c.make(config.length);
+            oracle::solveFullTable();
+            const OffsetForm form;
+            const int32_t descent = form.rowDescent();
+            EXPECT_LE(descent, lanes::ROW_DESCENT) << where;
+            EXPECT_GE(descent, c.leastDescent) << where;
+            // The bounds the lanes are proven to hold, and what the case reaches.
+            const int32_t w = (config.length - 1 + config.lanes - 1) / config.lanes;
+            EXPECT_LE(w, lanes::MAX_LANE_LENGTH) << where;
+            const int32_t spread = form.laneSpread(config.lanes);
+            const int32_t fall = form.neighbourFall(config.lanes);
+            EXPECT_LE(spread, lanes::laneSpan(w)) << where;
+            EXPECT_GE(spread, c.leastSpreadPerColumn * (w - 1)) << where;
+            EXPECT_LE(fall, lanes::highestCarry(w) + lanes::LANE_BASE_OFFSET) << where;
+            EXPECT_GE(fall, c.leastSpreadPerColumn * w) << where;
+            EXPECT_GT(expectEveryKernelAgrees(where), 0);
+        }
     }
 }
+
 TEST(RowKernels, LargestValues) {
     // Every cost 255 except pairs, which are 0 or 255: sums near 255 * 2046.
     for (const KernelEntry& kernel : kernelRegistry()) {
-        if (!kernel.available()) continue;
+        if (!kernelAvailable(kernel)) continue;
         setDefaultCosts();
         for (auto& g : costModel.gapCost) g = 255;
         for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;

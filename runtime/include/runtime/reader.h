@@ -59,6 +59,15 @@ struct LineOpening {
     return takeOpenedLines(in, chars, opening.count, opening.checked, opening.first, opening.last, values,
                            maxLines);
 }
+// How the line batches find their lines: `automatic` (the default) scans
+// 64-byte blocks with the architecture's baseline vectors (SSE2, NEON),
+// and with AVX-512 or AVX2 (with BMI2) once the processor is known to have
+// them; `baseline`, `avx2` and `avx512` (where the processor has them) scan
+// with those alone; `lineByLine` takes each line by the word path. All give
+// the same lines; the tests and the fuzz targets run each.
+enum class LineScanner : uint8_t { automatic, baseline, avx2, avx512, lineByLine };
+void setLineScanner(LineScanner scanner);
+
 // The characters from `first` to `last` that come next, at most `capacity`,
 // from the buffer as it stands: as many as readChar would give one by one;
 // gives their count.

@@ -30,7 +30,9 @@ constexpr int TERMINATING_SIGNALS[] = {SIG_HUP,  SIG_INT,  SIG_QUIT, SIG_USR1,  
 constexpr uint64_t TERMINATING_FLAGS = SA_ONSTACK_FLAG | SA_RESTORER_FLAG | SA_NODEFER_FLAG | SA_RESETHAND_FLAG;
 
 FaultFilter installedFilter;
-alignas(16) uint8_t alternateStack[64 * 1024];
+// Page-aligned, as the other large buffers, so that the small statics lie
+// together after them (the bare program's link lays them out by alignment).
+alignas(PAGE_BYTES) uint8_t alternateStack[64 * 1024];
 
 
 void setHandler(int sig, uintptr_t handler) {

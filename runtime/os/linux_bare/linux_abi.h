@@ -3,6 +3,7 @@
 // action, stack and information records, and the file-mode bits. They are
 // the same on x86-64 and AArch64 except where noted.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace align::linux_kernel {
@@ -19,6 +20,8 @@ constexpr long E_ISDIR = 21;
 constexpr long E_INVAL = 22;
 constexpr long E_PIPE = 32;
 constexpr long E_CONNRESET = 104;
+
+constexpr size_t PAGE_BYTES = 4096;
 
 constexpr int STDIN_FD = 0;
 constexpr int STDOUT_FD = 1;

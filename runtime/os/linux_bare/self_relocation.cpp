@@ -25,16 +25,21 @@ constexpr uint32_t RELOCATION_RELATIVE = R_X86_64_RELATIVE;
 constexpr uint32_t RELOCATION_RELATIVE = R_AARCH64_RELATIVE;
 #endif
 
-ALIGN_NO_LIBRARY_CALLS void relocateImage(uintptr_t slide) {
-    uintptr_t table = 0;
+// The slide is worked out only when there is something to relocate: it
+// reads the ELF header, a page that a program without relocations need
+// not touch.
+ALIGN_NO_LIBRARY_CALLS void relocateImage() {
+    uintptr_t tableAddress = 0;
     uint64_t tableBytes = 0;
     uint64_t entryBytes = sizeof(elf::Relocation);
     for (const elf::DynamicEntry* entry = _DYNAMIC; entry->d_tag != DT_NULL; ++entry) {
-        if (entry->d_tag == DT_RELA) table = slide + entry->d_un.d_ptr;
+        if (entry->d_tag == DT_RELA) tableAddress = entry->d_un.d_ptr;
         if (entry->d_tag == DT_RELASZ) tableBytes = entry->d_un.d_val;
         if (entry->d_tag == DT_RELAENT) entryBytes = entry->d_un.d_val;
     }
-    if (table == 0) return;
+    if (tableAddress == 0 || tableBytes == 0) return;
+    const uintptr_t slide = elf::loadSlide();
+    const uintptr_t table = slide + tableAddress;
     for (uint64_t at = 0; at + entryBytes <= tableBytes; at += entryBytes) {
         const auto* relocation = reinterpret_cast<const elf::Relocation*>(table + at);  // NOLINT(performance-no-int-to-ptr)
         if (ELF64_R_TYPE(relocation->r_info) != RELOCATION_RELATIVE) continue;
@@ -50,7 +55,7 @@ uintptr_t initialStackTop;
 }  // namespace align
 
 extern "C" ALIGN_NO_LIBRARY_CALLS void alignStartUp(uintptr_t* initialStack) {
-    align::relocateImage(align::elf::loadSlide());
+    align::relocateImage();
     align::initialStackTop = reinterpret_cast<uintptr_t>(initialStack);
     for (auto* initialiser = __init_array_start; initialiser != __init_array_end; ++initialiser) (*initialiser)();
 }

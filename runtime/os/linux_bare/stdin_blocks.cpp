@@ -12,7 +12,7 @@ using namespace linux_kernel;
 
 constexpr int32_t FILE_BLOCK_SIZE = 64 * 1024;
 
-alignas(64) uint8_t block[FILE_BLOCK_SIZE];
+alignas(PAGE_BYTES) uint8_t block[FILE_BLOCK_SIZE];  // page-aligned, as fault_signals.cpp says
 
 // The reading's state, in one record: kept together, on one page, however
 // the compiler lays out the image's data.

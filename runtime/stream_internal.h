@@ -11,6 +11,9 @@ namespace align {
 
 constexpr int32_t STREAM_BUFFER_SIZE = 256;
 
+// The same fields for both roles: a reader leaves lineEnd unused, a writer
+// bufferEnd.
+template <StreamRole role>
 struct TextStream {
     OsHandle handle;
     int32_t bufferPos;  // next byte to take (reading) or bytes waiting (writing)

@@ -8,11 +8,12 @@ uint16_t ioErrorCode;
 
 namespace {
 
-TextStream inputStream;
-TextStream outputStream;
-TextStream reportStream;
+TextReader inputStream;
+TextWriter outputStream;
+TextWriter reportStream;
 
-void bindStream(TextStream& stream, OsHandle handle) {
+template <StreamRole role>
+void bindStream(TextStream<role>& stream, OsHandle handle) {
     stream.handle = handle;
     stream.bufferPos = 0;
     stream.bufferEnd = 0;

@@ -1,6 +1,6 @@
 #include "failure_internal.h"
 #include "runtime/writer.h"
-#include "writer_internal.h"
+#include "stream_internal.h"
 
 namespace align {
 

@@ -1,6 +1,6 @@
 #include "runtime/reader.h"
 #include "runtime/writer.h"
-#include "writer_internal.h"
+#include "stream_internal.h"
 
 namespace align {
 

@@ -1,7 +1,7 @@
 #include <cstring>
 
 #include "runtime/writer.h"
-#include "writer_internal.h"
+#include "stream_internal.h"
 
 namespace align {
 

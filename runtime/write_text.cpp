@@ -1,5 +1,5 @@
 #include "runtime/writer.h"
-#include "writer_internal.h"
+#include "stream_internal.h"
 
 namespace align {
 

@@ -1,10 +1,114 @@
+// The reader: the buffer and its refill, and the single operations that
+// take characters, number tokens and line ends out of it. The number syntax
+// is number_syntax.cpp's, the batches of lines take_line.cpp's and
+// take_char_run.cpp's.
 #include "common_paths.h"
 #include "reader_internal.h"
 #include "runtime/reader.h"
+#include "runtime/reader_view.h"
 
 namespace align {
 
 namespace {
+RefillObserver refillObserver;
+}  // namespace
+
+void observeRefills(RefillObserver observer) { refillObserver = observer; }
+
+uint16_t mapOsError(uint32_t osCode) {
+    if (osCode >= 19 && osCode <= 31) return static_cast<uint16_t>(osCode + 131);
+    if (osCode == 32 || osCode == 145 || osCode == 183) return 5;
+    return static_cast<uint16_t>(osCode & 0xFFFF);
+}
+
+void refill(TextReader& in) {
+    int32_t count = 0;
+    if (!osRead(in.handle, in.buffer, STREAM_BUFFER_SIZE, &count)) {
+        uint32_t osCode = osLastError();
+        // A writer that went away has simply finished: that is end of input.
+        if (osCode != OS_BROKEN_PIPE) ioErrorCode = mapOsError(osCode);
+        count = 0;
+    }
+    in.bufferEnd = count;
+    in.bufferPos = 0;
+    if (refillObserver != nullptr) refillObserver(in.buffer, count);
+}
+
+namespace {
+
+// Apart, so that taking a byte from a full buffer saves no registers.
+[[gnu::noinline]] void readCharAfterRefill(TextReader& in, uint8_t& dest) {
+    refill(in);
+    if (bufferEmpty(in)) {
+        dest = END_MARK;
+        return;
+    }
+    dest = currentChar(in);
+    ++in.bufferPos;
+}
+
+}  // namespace
+
+void readChar(TextReader& in, uint8_t& dest) {
+    dest = 0;
+    if (ioErrorCode != 0) return;
+    if (bufferEmpty(in)) {
+        readCharAfterRefill(in, dest);
+        return;
+    }
+    dest = currentChar(in);
+    ++in.bufferPos;
+}
+
+bool atEndOfInput(TextReader& in) {
+    if (ioErrorCode != 0) return false;
+    if (bufferEmpty(in)) refill(in);
+    return bufferEmpty(in);
+}
+
+namespace {
+
+// How skipBlanks ended.
+enum class BlankRun : uint8_t {
+    nothingToTake,  // at once: nothing skipped
+    tokenAhead,     // a token character is next
+    endOfInput,     // blanks, then the end of input
+    endMark,        // blanks, then a 26 (left in place)
+};
+
+BlankRun skipBlanks(TextReader& in) {
+    if (nothingToTake(in)) return BlankRun::nothingToTake;
+    for (;;) {
+        if (isTokenChar(currentChar(in))) return BlankRun::tokenAhead;
+        ++in.bufferPos;
+        if (bufferEmpty(in)) refill(in);
+        if (bufferEmpty(in)) return BlankRun::endOfInput;
+        if (currentChar(in) == END_MARK) return BlankRun::endMark;
+    }
+}
+
+void collectToken(TextReader& in, NumberToken& token) {
+    if (nothingToTake(in)) return;
+    // A token that ends (at a blank or at the length limit) before the
+    // buffer does needs no refill: take it where it stands.
+    const int32_t start = in.bufferPos;
+    const int32_t limit = in.bufferEnd - start < MAX_TOKEN_LENGTH ? in.bufferEnd : start + MAX_TOKEN_LENGTH;
+    int32_t end = start;
+    while (end < limit && isTokenChar(in.buffer[end])) ++end;
+    if (end < in.bufferEnd) {
+        token.text = in.buffer + start;
+        token.length = end - start;
+        in.bufferPos = end;
+        return;
+    }
+    for (;;) {
+        token.storage[token.length++] = currentChar(in);
+        ++in.bufferPos;
+        if (bufferEmpty(in)) refill(in);
+        if (token.length == MAX_TOKEN_LENGTH) return;
+        if (bufferEmpty(in) || !isTokenChar(currentChar(in))) return;
+    }
+}
 
 // The step both number reads share: refill an empty buffer once, skip the
 // blanks, and collect the token if one is ahead.
@@ -70,5 +174,32 @@ void readUnsigned(TextReader& in, uint32_t& dest) {
     if (takePlainDecimal(in, UNSIGNED_LIMIT, dest)) return;
     readUnsignedToken(in, dest);
 }
+
+void finishLine(TextReader& in) {
+    if (ioErrorCode != 0) return;
+    const uint8_t* const end = lineEndInBuffer(in.buffer + in.bufferPos, in.buffer + in.bufferEnd);
+    if (end != nullptr) {
+        in.bufferPos = static_cast<int32_t>(end - in.buffer);
+        return;
+    }
+    if (bufferEmpty(in)) refill(in);
+    if (nothingToTake(in)) return;
+    for (;;) {
+        const uint8_t c = currentChar(in);
+        ++in.bufferPos;
+        if (c == LF) return;
+        if (bufferEmpty(in)) refill(in);
+        if (nothingToTake(in)) return;
+        if (c == CR) break;
+    }
+    // CR LF is one line end, also when the LF came in the next refill.
+    if (currentChar(in) == LF) ++in.bufferPos;
+}
+
+int32_t bytesWaiting(const TextReader& in) {
+    return in.bufferPos < in.bufferEnd ? in.bufferEnd - in.bufferPos : 0;
+}
+
+bool isNumberBlank(uint8_t c) { return isBlank(c); }
 
 }  // namespace align

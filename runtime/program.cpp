@@ -1,3 +1,5 @@
+// Start-up, the failure path from a pending I/O result or a check to the
+// recorded failure, and the end of the program.
 #include "failure_internal.h"
 #include "frame.h"
 #include "runtime/program.h"
@@ -20,6 +22,13 @@ void resetFailurePath() {
     failureFrame = 0;
     exitStatus = 0;
     reportInProgress = false;
+}
+
+void startRuntime() {
+    osSetFaultFilter(faultFilter);
+    bindStandardStreams();
+    resetFailurePath();
+    setCallChainEnd(ALIGN_CALLER_FRAME());
 }
 
 void stopOnIoError() {

@@ -1,3 +1,6 @@
+// The standard streams (standard input's reader, the answer's and the
+// report's writers on standard output), their binding, and the pending I/O
+// result.
 #include "runtime/reader.h"
 #include "runtime/writer.h"
 #include "stream_internal.h"

@@ -87,7 +87,10 @@ BlankRun skipBlanks(TextReader& in) {
     }
 }
 
-void collectToken(TextReader& in, NumberToken& token) {
+// Out of line, so that the general number steps that call it stay small:
+// with it inlined, clang keeps their shared step out of line instead (38
+// instructions more on an empty input).
+[[gnu::noinline]] void collectToken(TextReader& in, NumberToken& token) {
     if (nothingToTake(in)) return;
     // A token that ends (at a blank or at the length limit) before the
     // buffer does needs no refill: take it where it stands.

@@ -42,13 +42,19 @@ same() {
   fi
 }
 for package in build-package/*.deb build-package/*.zip; do same "$package"; done
-same "build-package/source/align-$(dpkg-parsechangelog -S Version)/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)/align"
+package_build="build-package/source/align-$(dpkg-parsechangelog -S Version)/obj-$(dpkg-architecture -qDEB_HOST_GNU_TYPE)"
+same "$package_build/align"
+same "$package_build/explain/align-explain"
 for build in build build-clang; do
   same $build/align
   same $build/stripped/align/align
+  same $build/explain/align-explain
+  same $build/stripped/align-explain/align-explain
 done
-same build-win32/align.exe
-same build-win64/align.exe
+for build in build-win32 build-win64; do
+  same $build/align.exe
+  same $build/explain/align-explain.exe
+done
 if [[ "$(cd build-package && ls)" != "$(cd "$again/build-package" && ls)" ]]; then
   echo "the two builds made different packages"
   status=1

@@ -6,8 +6,9 @@
 # On Linux: the programs, stripped, with their debug information in
 # lib/debug/.build-id/NN/REST.debug (where binutils looks for /usr, and the
 # decoder for any prefix; ALIGN_SPLIT_DEBUG=OFF installs them as built, for
-# a packager's own stripping), the report decoder, the manual pages, and in
-# share/doc/align the README, the licence, the news and the worked example.
+# a packager's own stripping), the report decoder with the report's form
+# (share/align/align_report.py), the manual pages, and in share/doc/align
+# the README, the licence, the news and the worked example.
 # On Windows: the programs as built (the decoder reads their debug
 # information there), a user's README, the licence and the worked example,
 # side by side as the ZIP holds them.
@@ -53,6 +54,8 @@ endfunction()
 align_install_program(align)
 install(PROGRAMS tools/align-decode.py DESTINATION ${CMAKE_INSTALL_BINDIR}
         RENAME align-decode COMPONENT program)
+# The report's form, which the decoder reads from share/align beside it.
+install(FILES tools/align_report.py DESTINATION ${CMAKE_INSTALL_DATADIR}/align COMPONENT program)
 
 file(GLOB ALIGN_MANUAL_PAGES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/doc/*.1 ${PROJECT_SOURCE_DIR}/doc/*.1.in)
 foreach(page ${ALIGN_MANUAL_PAGES})

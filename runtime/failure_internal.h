@@ -7,8 +7,8 @@
 
 namespace align {
 
-// The failure record (program_end.cpp); failureAddress 0 means no failure
-// is recorded.
+// The failure record (program.cpp); failureAddress 0 means no failure is
+// recorded.
 extern uint16_t failureCode;
 extern uintptr_t failureAddress;
 extern uintptr_t failureFrame;
@@ -17,15 +17,16 @@ extern uint16_t exitStatus;
 // Empties the failure record and the exit status for a new run.
 void resetFailurePath();
 [[noreturn]] void failProgram(uint16_t code, uintptr_t address, uintptr_t frame);
-void faultFilter(const Fault& fault);
-uint16_t faultCode(FaultCause cause);
 
-// The report (failure_report.cpp). The call-chain walk ends at the driver's
-// frame, as if the driver had been entered with a null frame pointer.
+// The report and the fault filter (failure_report.cpp). The call-chain walk
+// ends at the driver's frame, as if the driver had been entered with a null
+// frame pointer.
 void setCallChainEnd(uintptr_t driverFrame);
 void writeFailureReport();
 // After a fault inside the report: a walk in progress stops, and the report
 // gets its empty last line.
 void abandonFailureReport();
+void faultFilter(const Fault& fault);
+uint16_t faultCode(FaultCause cause);  // the run-time error code of a fault
 
 }  // namespace align

@@ -1,13 +1,17 @@
+// The failure report, and the fault filter with its table of run-time
+// error codes.
 #include "failure_internal.h"
 #include "runtime/writer.h"
-#include "writer_internal.h"
+#include "stream_internal.h"
 
 namespace align {
 
 namespace {
 
-constexpr int32_t DEVICE_LINE_LIMIT = 8;
-constexpr int32_t LINE_LIMIT = 256;
+// The most call-chain lines a report writes: to a character device (a
+// console, a terminal), and to anything else (a file, a pipe).
+constexpr int32_t DEVICE_LINE_LIMIT = 9;
+constexpr int32_t LINE_LIMIT = 257;
 
 // The driver's frame: the walk ends there.
 uintptr_t driverFrame;
@@ -51,15 +55,14 @@ void writeCallChain() {
     uintptr_t bp = failureFrame;
     uintptr_t previous = bp - 1;
     int32_t lines = 0;
-    bool device = osIsCharDevice(reportOutput().handle);
+    const int32_t lineLimit = osIsCharDevice(reportOutput().handle) ? DEVICE_LINE_LIMIT : LINE_LIMIT;
     walkInProgress = true;
     while (bp > previous && frameReadable(bp)) {
         uintptr_t returnAddress = frameWord(bp, 1);
         uintptr_t callerFrame = bp == driverFrame ? 0 : frameWord(bp, 0);
         if (returnAddress == 0 || callerFrame == 0) break;
         writeCodeAddress(returnAddress);
-        ++lines;
-        if ((lines > DEVICE_LINE_LIMIT && device) || lines > LINE_LIMIT) break;
+        if (++lines == lineLimit) break;
         previous = bp;
         bp = callerFrame;
     }
@@ -89,6 +92,35 @@ void writeFailureReport() {
     writeCodeAddress(failureAddress);
     writeCallChain();
     writeLineEnd(out);
+}
+
+// A processor fault ends the program as a failure at the faulting
+// instruction, with the code of its cause.
+void faultFilter(const Fault& fault) {
+    failProgram(faultCode(fault.cause), fault.address, fault.frame);
+}
+
+uint16_t faultCode(FaultCause cause) {
+    switch (cause) {
+        case FaultCause::accessViolation:
+        case FaultCause::illegalInstruction: return 216;
+        case FaultCause::boundsExceeded: return 201;
+        case FaultCause::floatDenormal:
+        case FaultCause::floatUnderflow: return 206;
+        case FaultCause::floatDivideByZero:
+        case FaultCause::intDivideByZero: return 200;
+        case FaultCause::floatInexact:
+        case FaultCause::floatInvalid:
+        case FaultCause::floatStackCheck: return 207;
+        case FaultCause::floatOverflow: return 205;
+        case FaultCause::intOverflow: return 215;
+        case FaultCause::privilegedInstruction: return 218;
+        case FaultCause::stackOverflow: return 202;
+        case FaultCause::controlBreak:
+        case FaultCause::otherError: return 217;
+        case FaultCause::other: break;
+    }
+    return 255;
 }
 
 }  // namespace align

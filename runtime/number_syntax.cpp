@@ -1,3 +1,5 @@
+// The number syntax: how a token becomes a value of readSigned or
+// readUnsigned (sign, base prefix, digits, ranges), or fails.
 #include "reader_internal.h"
 #include "runtime/reader_view.h"
 

@@ -38,19 +38,12 @@ struct NumberToken {
     uint8_t storage[MAX_TOKEN_LENGTH];
 };
 
-// How skipBlanks ended.
-enum class BlankRun : uint8_t {
-    nothingToTake,  // at once: nothing skipped
-    tokenAhead,     // a token character is next
-    endOfInput,     // blanks, then the end of input
-    endMark,        // blanks, then a 26 (left in place)
-};
-
 // The system error code of a failed read as a run-time error code.
 uint16_t mapOsError(uint32_t osCode);
-void refill(TextReader& in);
-BlankRun skipBlanks(TextReader& in);
-void collectToken(TextReader& in, NumberToken& token);
+// Fills the empty buffer with one OS read. Out of line, as one routine
+// that every operation calls: the end-to-end tracer stops a run at its
+// n-th entry.
+[[gnu::noinline]] void refill(TextReader& in);
 
 // Number syntax: sign, base prefix ($ % & 0x), digits. False for a token
 // that is not a valid number of the read's kind and range.

@@ -1,6 +1,6 @@
-// The stream record shared by the reader and the writers, and the pending
-// I/O result that every stream operation sets and tests. Internal to the
-// runtime (and its white-box tests).
+// The stream record shared by the reader and the writers, the pending I/O
+// result that every stream operation sets and tests, and the writers' own
+// steps. Internal to the runtime (and its white-box tests).
 #pragma once
 #include <cstdint>
 
@@ -11,6 +11,9 @@ namespace align {
 
 constexpr int32_t STREAM_BUFFER_SIZE = 256;
 
+// The same fields for both roles: a reader leaves lineEnd unused, a writer
+// bufferEnd.
+template <StreamRole role>
 struct TextStream {
     OsHandle handle;
     int32_t bufferPos;  // next byte to take (reading) or bytes waiting (writing)
@@ -26,5 +29,10 @@ extern uint16_t ioErrorCode;
 // Binds standard input and the two writers on standard output afresh, and
 // clears ioErrorCode.
 void bindStandardStreams();
+
+TextWriter& reportOutput();  // the failure report's writer, on standard output
+
+void appendBytes(TextWriter& out, const uint8_t* bytes, int32_t n);
+void writeOut(TextWriter& out);  // hands the waiting bytes to the OS; 101 if refused
 
 }  // namespace align

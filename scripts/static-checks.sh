@@ -19,7 +19,7 @@ if command -v x86_64-w64-mingw32-g++-win32 >/dev/null; then
   done < <(x86_64-w64-mingw32-g++-win32 -E -x c++ - -v < /dev/null 2>&1 \
            | sed -n '/#include <...> search starts here:/,/End of search list./p' \
            | grep '^ ' | sed 's/^ *//' | grep -vE '/include(-fixed)?$')
-  clang-tidy --quiet runtime/os/win32.cpp runtime/os/win32_entry.cpp -- --target=x86_64-w64-mingw32 -std=c++20 -I. -Iruntime/include \
+  clang-tidy --quiet runtime/os/win32.cpp runtime/os/win32_entry.cpp -- --target=x86_64-w64-mingw32 -std=c++20 -Iruntime/os \
     -DALIGN_IMAGE_BASE=0x400000 -nostdinc++ "${mingw_includes[@]}" \
     -isystem /usr/x86_64-w64-mingw32/include 2>/dev/null | tee -a build-check/tidy.log
 fi

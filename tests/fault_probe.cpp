@@ -10,7 +10,6 @@
 #include <sys/mman.h>
 #endif
 
-#include "runtime/frame.h"
 #include "runtime/program.h"
 #include "runtime/reader.h"
 #include "runtime/stream_internal.h"

@@ -37,10 +37,14 @@ import subprocess
 import sys
 import zlib
 
-# The report's lines: its first line anywhere in a line (a log may prefix
-# it), then the address lines that follow it, up to its empty last line.
-REPORT_START = re.compile(r"Runtime error \d+ at \$([0-9A-Fa-f]{8})")
-REPORT_ADDRESS = re.compile(r"\s*\$([0-9A-Fa-f]{8})\s*")
+# The report's form (align_report.py): beside this script in the source
+# tree, in share/align of the prefix where it is installed. Read, not
+# compiled into a cache beside it, which the installation does not own.
+HERE = os.path.dirname(os.path.realpath(__file__))
+sys.path[:0] = [os.path.join(os.path.dirname(HERE), "share", "align"), HERE]
+sys.dont_write_bytecode = True
+import align_report  # noqa: E402
+
 GLOBAL_DEBUG_DIR = "/usr/lib/debug"
 DEBUG_PACKAGE = "align-dbgsym"
 
@@ -266,20 +270,6 @@ def describe(frames):
     return parts[0] + "".join(", inlined in " + p for p in parts[1:])
 
 
-def report_addresses(lines):
-    """Gives {line number: address} for the lines of every failure report in
-    the input."""
-    found, in_report = {}, False
-    for number, line in enumerate(lines):
-        text = line.rstrip("\r\n")
-        start = REPORT_START.search(text)
-        address = REPORT_ADDRESS.fullmatch(text) if in_report and not start else None
-        if start or address:
-            found[number] = int((start or address).group(1), 16)
-        in_report = bool(start or address)
-    return found
-
-
 def notes_for(addresses, program, chosen_tool):
     """Gives each address its note, and the count of addresses unnamed."""
     image = read_image(program)
@@ -334,8 +324,7 @@ def main(argv):
     ap = argparse.ArgumentParser(prog="align-decode", description=(
         "Copies a failure report of align to standard output and names the routine and "
         "source line of each of its addresses."))
-    here = os.path.dirname(os.path.realpath(__file__))
-    ap.add_argument("-e", "--program", default=os.path.join(here, "align"),
+    ap.add_argument("-e", "--program", default=os.path.join(HERE, "align"),
                     help="the binary that wrote the report (default: the align beside this script)")
     ap.add_argument("--addr2line", metavar="TOOL",
                     help="the addr2line to use (default: chosen by the binary's machine)")
@@ -349,7 +338,7 @@ def main(argv):
             warn(e)
             return 2
         lines = re.findall(r"[^\n]*\n|[^\n]+\Z", text)
-        found = report_addresses(lines)
+        found = align_report.addresses_in(lines)
         if not found:
             sys.stdout.write(text)
             warn("no failure report of align in the input")

@@ -1,8 +1,10 @@
 // The operating-system services the console runtime needs, and nothing more.
-// One backend implements them per platform: posix.cpp with linux_elf.cpp on
-// Linux, win32.cpp on Windows, and the scripted backend of the tests
+// One backend implements them per platform: linux_bare/ on Linux without
+// the C library, posix.cpp (with linux_elf.cpp on Linux) on a POSIX C
+// library, win32.cpp on Windows, and the scripted backend of the tests
 // (tests/scripted_backend/). Only backends include this header, and the
-// runtime's own files; the solver never does.
+// runtime's own files; the solver never does (the build gives it no path
+// to it).
 //
 // Failed reads report the system error codes below, Windows' own values,
 // whatever the platform: the streams and the exit status are defined in them.

@@ -6,6 +6,7 @@ backend's name (bare, libc), the same for that backend."""
 import math
 import random
 
+import align_report
 import reference
 
 EXAMPLE = b"2\r\nA 3\r\nB 7\r\n1\r\nA C 40\r\nABCA\r\nCAB\r\n"
@@ -239,7 +240,7 @@ PROGRAM_CASES += [
 # Output to the same open file as stdin (`<>file >&0`): it goes where reads
 # of 256 bytes left the offset, and from its first byte on nothing moves the
 # offset back, not even a signal that comes between two report lines.
-FIRST_REPORT_LINE = rb"Runtime error 106 at \$[0-9A-F]{8}\r\n"
+FIRST_REPORT_LINE = (align_report.first_line_pattern(106) + align_report.LINE_END).encode()
 for start in (0, 1, 300):
     shared = dict(offset=start, tail=TAIL, shared_output=True)
     answer_at, report_at = offset_after(start, EXAMPLE + TAIL), offset_after(start, b"x5\r\n" + TAIL)
@@ -251,7 +252,7 @@ for start in (0, 1, 300):
     ] + [
         dict(name="SIG%s sent between two report lines to the stdin file at offset %d itself" % (sig, start),
              stdin=b"x5\r\n", status=-SENT[sig], stdout_match=FIRST_REPORT_LINE, stdin_file=shared,
-             output_at=report_at, offset_after=report_at + len("Runtime error 106 at $00000000\r\n"),
+             output_at=report_at, offset_after=report_at + len(align_report.first_line(106, 0) + align_report.LINE_END),
              stopped=dict(at="write", signal=SENT[sig]), **STOPPED)
         for sig in ("SEGV", "TERM")
     ]

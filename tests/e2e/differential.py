@@ -12,13 +12,14 @@ import argparse
 import json
 import os
 import random
-import re
 import shlex
 import subprocess
 import sys
 import tempfile
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "..", "tools")]
+import align_report  # noqa: E402
 import reference  # noqa: E402
 from launcher import run_program, run_to_files  # noqa: E402
 
@@ -168,8 +169,8 @@ def main():
         if answer is not None:
             ok = p.returncode == 0 and p.stdout == b"%d\r\n" % answer
         else:
-            m = re.match(rb"Runtime error (\d+) at ", p.stdout)
-            ok = p.returncode == status and m is not None and int(m.group(1)) == code
+            report = align_report.parse(p.stdout)
+            ok = p.returncode == status and report is not None and report.code == code
         if ok and explainer:
             wrong = explained(explainer, data, k % 2 == 1, status, answer, code)
             if wrong is not None:

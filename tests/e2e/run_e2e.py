@@ -30,14 +30,11 @@ import threading
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path[:0] = [HERE, os.path.join(HERE, "..", "..", "tools")]
+import align_report  # noqa: E402
 from cases import PROGRAM_CASES, PROBE_CASES  # noqa: E402
 from launcher import wine_failed_to_start  # noqa: E402
 import tracer  # noqa: E402
-
-REPORT = re.compile(
-    rb"\ARuntime error (\d+) at \$([0-9A-F]{8})\r\n  \$([0-9A-F]{8})\r\n"
-    rb"((?:  \$[0-9A-F]{8}\r\n)*)\r\n\Z")
 
 
 FAULT_SIGNALS = {signal.SIGSEGV, signal.SIGBUS, signal.SIGILL, signal.SIGFPE}
@@ -292,7 +289,7 @@ def run_stream(cmd, stdin, setup, timeout):
 
 
 def routine(addr2line, binary, address):
-    out = subprocess.run([addr2line, "-f", "-C", "-e", binary, "0x" + address.decode()],
+    out = subprocess.run([addr2line, "-f", "-C", "-e", binary, "0x%x" % address],
                          stdout=subprocess.PIPE, text=True).stdout
     return out.splitlines()[0] if out else "?"
 
@@ -334,20 +331,19 @@ def check(case, binary, cmd, addr2line):
         if out != case["stdout"]:
             problems.append("stdout %r, expected %r" % (out[:200], case["stdout"][:200]))
         return problems
-    report = case["report"]
-    m = REPORT.match(out)
-    if not m:
+    expected = case["report"]
+    report = align_report.parse(out)
+    if not report:
         return problems + ["not a failure report: %r" % out[:300]]
-    if int(m.group(1)) != report["code"]:
-        problems.append("code %s, expected %d" % (m.group(1).decode(), report["code"]))
-    if m.group(2) != m.group(3):
+    if report.code != expected["code"]:
+        problems.append("code %d, expected %d" % (report.code, expected["code"]))
+    if report.address != report.repeated_address:
         problems.append("first two addresses differ")
-    chain = re.findall(rb"\$([0-9A-F]{8})", m.group(4))
-    if "lines" in report and len(chain) != report["lines"]:
-        problems.append("%d call-chain lines, expected %d" % (len(chain), report["lines"]))
+    if "lines" in expected and len(report.chain) != expected["lines"]:
+        problems.append("%d call-chain lines, expected %d" % (len(report.chain), expected["lines"]))
     if addr2line:
-        names = [routine(addr2line, binary, a) for a in [m.group(2)] + chain]
-        for i, want in enumerate(report.get("routines", [])):
+        names = [routine(addr2line, binary, a) for a in [report.address] + report.chain]
+        for i, want in enumerate(expected.get("routines", [])):
             if i >= len(names) or want not in names[i]:
                 problems.append("address %d names %r, expected %r" % (i, names[i:i + 1], want))
     return problems

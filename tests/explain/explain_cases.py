@@ -2,9 +2,9 @@
 """align-explain on a table of statements: the explanation lines each must
 show (exact lines of the text, stripped), its exit status, which must also
 be align's on the same bytes; the worked example's whole table and path,
-checked against values worked out by hand from the table rules; the JSON
-against the fields its manual page documents; ties on the path; usage
-errors; a FILE and standard input alike.
+checked against values worked out by hand from the border rule and the
+recurrence; the JSON against the fields its manual page documents; ties on
+the path; usage errors; a FILE and standard input alike.
 
 usage: explain_cases.py EXPLAINER --align ALIGN --manual doc/align-explain.1.in [--launcher CMD]
                         [--readme README.md]
@@ -161,8 +161,8 @@ def check_cases(c, explainer, align):
         c.check(line in lines, "closed stdin: no line %r" % line)
 
 
-# The worked example by hand: the values are the table rules' (row 0 and
-# column 0 hold 0, row 1 and column 1 the border rule); an interior cell's
+# The worked example by hand: row 0 and column 0 hold 0, row 1 and column
+# 1 follow the border rule; an interior cell's
 # move is the first of diagonal, left, above whose sum is its value:
 #   D[2][2] = 10: diagonal 0 + 100, left 7 + 3            -> left
 #   D[2][3] = 17: diagonal 60 + 0, left 10 + 7            -> left

@@ -20,7 +20,7 @@ import subprocess
 import sys
 import tempfile
 
-from install_test import Checks
+from install_test import Checks, align_report
 
 SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 DECODER = os.path.join(SOURCE, "tools", "align-decode.py")
@@ -150,7 +150,7 @@ def shown_runs(text, roff):
 def comparable(line, with_lines):
     """A line of output with the build's own parts marked: addresses, and
     (where the build is not like the documents' one) the line numbers."""
-    line = re.sub(r"\$[0-9A-F]{8}", "$ADDRESS", line)
+    line = re.sub(align_report.ADDRESS_PATTERN, "$ADDRESS", line)
     line = re.sub(r"\b0x[0-9a-fA-F]+\b", "0xADDRESS", line)
     line = re.sub(r"(\./)+", "./", line)
     return line if with_lines else re.sub(r":\d+\b", ":LINE", line)
@@ -159,7 +159,8 @@ def comparable(line, with_lines):
 def check_examples(checks, build, program, with_lines):
     """Runs each shown command that feeds align a problem, as written, in a
     folder where build/ is this build and align and align-decode are on the
-    path, and compares its output with the lines shown."""
+    path (the decoder's module in share/align beside it, as installed), and
+    compares its output with the lines shown."""
     place = tempfile.mkdtemp(prefix="align-documents-")
     try:
         bin_dir = os.path.join(place, "bin")
@@ -167,6 +168,8 @@ def check_examples(checks, build, program, with_lines):
         os.symlink(build, os.path.join(place, "build"))
         shutil.copy(program, os.path.join(bin_dir, "align"))
         shutil.copy(DECODER, os.path.join(bin_dir, "align-decode"))
+        os.makedirs(os.path.join(place, "share", "align"))
+        shutil.copy(align_report.__file__, os.path.join(place, "share", "align"))
         env = dict(os.environ, PATH=bin_dir + os.pathsep + os.environ["PATH"])
         checked = 0
         for document in ["README.md"] + MANUAL_PAGES:

@@ -21,10 +21,11 @@ import sys
 import tempfile
 import zipfile
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+sys.path[:0] = [os.path.join(SOURCE, "tests", "e2e"), os.path.join(SOURCE, "tools")]
+import align_report  # noqa: E402
 from launcher import run_program  # noqa: E402
 
-SOURCE = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 EXAMPLE = os.path.join(SOURCE, "examples", "worked-example.txt")
 DECODER = os.path.join(SOURCE, "tools", "align-decode.py")
 MALFORMED_COUNT = b"x5\r\n"  # a report of code 106 from readProblem, called by alignMain
@@ -98,7 +99,8 @@ def check_decoded(checks, what, decoded, report):
         "%s: decoder output %r does not follow the report %r" % (what, lines, report_lines))
     for i, routine in enumerate(REPORT_ROUTINES):
         named = lines[i] if i < len(lines) else ""
-        checks.check(re.search(r"\$[0-9A-F]{8}  align::%s\(\) \S+:\d+\r?$" % routine, named),
+        named_pattern = align_report.ADDRESS_PATTERN + r"  align::%s\(\) \S+:\d+\r?$" % routine
+        checks.check(re.search(named_pattern, named),
                      "%s: line %d %r does not name %s and its source line"
                      % (what, i + 1, named, routine))
 
@@ -121,8 +123,8 @@ def check_filter(checks, what, decoder, program, report):
     got = run([decoder, "-e", program], mixed)
     out = got.stdout.split(b"\n")
     checks.check(got.returncode == 0 and out[0] == b"57\r" and out[-2:] == [b"after the report", b""]
-                 and re.match(rb"Runtime error 106 at \$[0-9A-F]{8}  align::readProblem\(\) .*\r$",
-                              out[1]),
+                 and re.match(align_report.first_line_pattern(106).encode()
+                              + rb"  align::readProblem\(\) .*\r$", out[1]),
                  "%s: decoder on a report among other lines: status %d, %r"
                  % (what, got.returncode, got.stdout[:300]))
     check_message(checks, what + ": no report", run([decoder, "-e", program], b"garbage\r\n"), 1,
@@ -148,7 +150,8 @@ def check_filter(checks, what, decoder, program, report):
 def check_decoder_failures(checks, decoder, program, report):
     """What the user sees when the decoder cannot name an address: a message
     on stderr, a non-zero status and the input passed through."""
-    alien = re.sub(rb"\$[0-9A-F]{8}", b"$00000010", report)  # below any code
+    alien = re.sub(align_report.ADDRESS_PATTERN.encode(), align_report.address_text(0x10).encode(),
+                   report)  # below any code
     cases = [
         # name, arguments, stdin, status, expected in stderr, stdout
         ("no such program", ["-e", program + ".missing"], report, 2, "cannot read the program",
@@ -245,7 +248,7 @@ def check_tree(checks, build, prefix, built_program):
     if not checks.check(installed.returncode == 0, "cmake --install: %r" % installed.stderr):
         return
     bin_dir = os.path.join(prefix, "bin")
-    expected = {"bin/align-decode"} | {"bin/" + p for p in PROGRAMS} \
+    expected = {"bin/align-decode", "share/align/align_report.py"} | {"bin/" + p for p in PROGRAMS} \
         | {"share/man/man1/" + page for page in MANUAL_PAGES} \
         | {"share/doc/align/" + doc for doc in DOCS | {"LICENSE"}}
     if split:
@@ -314,7 +317,7 @@ def check_deb(checks, packages, out, *_):
     root = os.path.join(out, "root")
     run(["dpkg", "-x", debs["align"], root])
     program = os.path.join(root, "usr", "bin", "align")
-    expected = {"usr/bin/align-decode", "usr/share/doc/align/copyright",
+    expected = {"usr/bin/align-decode", "usr/share/align/align_report.py", "usr/share/doc/align/copyright",
                 "usr/share/doc/align/changelog.gz", "usr/share/lintian/overrides/align"} \
         | {"usr/bin/" + p for p in PROGRAMS} \
         | {"usr/share/man/man1/%s.gz" % page for page in MANUAL_PAGES} \

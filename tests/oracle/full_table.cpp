@@ -2,8 +2,8 @@
 
 #include "solver/align_table.h"
 
-// The table rules word for word: positions from 1, D[i][j], the cost model's
-// arrays indexed by symbol, each pass as the rule states it.
+// The program's table in its plainest form: positions from 1, D[i][j] for
+// every cell, the cost model's arrays indexed by symbol, one pass a rule.
 namespace align::oracle {
 
 int32_t table[SIZE][SIZE];

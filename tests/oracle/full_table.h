@@ -1,5 +1,6 @@
-// The straightforward full-table recurrence, cell by cell as the table rules
-// state them: the reference the fast passes are compared with.
+// The straightforward full-table recurrence, cell by cell: the border rule
+// of row 1 and column 1 and the interior's least of three moves over the
+// whole table, the reference the fast passes are compared with.
 #pragma once
 #include <cstdint>
 

@@ -3,8 +3,8 @@
 
 #include <cstring>
 
+#include "runtime/stream_internal.h"
 #include "runtime/writer.h"
-#include "runtime/writer_internal.h"
 #include "scripted_streams.h"
 
 namespace align {

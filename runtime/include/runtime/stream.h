@@ -11,8 +11,13 @@ constexpr uint8_t CR = 13;
 constexpr uint8_t LF = 10;
 constexpr uint8_t END_MARK = 26;  // readChar's character at end of input, and a mark in the data
 
+// A stream either reads or writes: one record, two types, so that a writer
+// passed to a reader's operation (or a reader to a writer's) does not
+// compile.
+enum class StreamRole : uint8_t { reading, writing };
+template <StreamRole role>
 struct TextStream;
-using TextReader = TextStream;
-using TextWriter = TextStream;
+using TextReader = TextStream<StreamRole::reading>;
+using TextWriter = TextStream<StreamRole::writing>;
 
 }  // namespace align

@@ -1,3 +1,5 @@
+// Start-up, the failure path from a pending I/O result or a check to the
+// recorded failure, and the end of the program.
 #include "failure_internal.h"
 #include "frame.h"
 #include "runtime/program.h"
@@ -20,6 +22,13 @@ void resetFailurePath() {
     failureFrame = 0;
     exitStatus = 0;
     reportInProgress = false;
+}
+
+void startRuntime() {
+    osSetFaultFilter(faultFilter);
+    bindStandardStreams();
+    resetFailurePath();
+    setCallChainEnd(ALIGN_CALLER_FRAME());
 }
 
 void stopOnIoError() {
@@ -62,33 +71,6 @@ void endProgram() {
     }
     osSetFaultFilter(nullptr);
     osExit(exitStatus);
-}
-
-void faultFilter(const Fault& fault) {
-    failProgram(faultCode(fault.cause), fault.address, fault.frame);
-}
-
-uint16_t faultCode(FaultCause cause) {
-    switch (cause) {
-        case FaultCause::accessViolation:
-        case FaultCause::illegalInstruction: return 216;
-        case FaultCause::boundsExceeded: return 201;
-        case FaultCause::floatDenormal:
-        case FaultCause::floatUnderflow: return 206;
-        case FaultCause::floatDivideByZero:
-        case FaultCause::intDivideByZero: return 200;
-        case FaultCause::floatInexact:
-        case FaultCause::floatInvalid:
-        case FaultCause::floatStackCheck: return 207;
-        case FaultCause::floatOverflow: return 205;
-        case FaultCause::intOverflow: return 215;
-        case FaultCause::privilegedInstruction: return 218;
-        case FaultCause::stackOverflow: return 202;
-        case FaultCause::controlBreak:
-        case FaultCause::otherError: return 217;
-        case FaultCause::other: break;
-    }
-    return 255;
 }
 
 }  // namespace align

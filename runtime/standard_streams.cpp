@@ -1,6 +1,9 @@
+// The standard streams (standard input's reader, the answer's and the
+// report's writers on standard output), their binding, and the pending I/O
+// result.
 #include "runtime/reader.h"
 #include "runtime/writer.h"
-#include "writer_internal.h"
+#include "stream_internal.h"
 
 namespace align {
 
@@ -8,11 +11,12 @@ uint16_t ioErrorCode;
 
 namespace {
 
-TextStream inputStream;
-TextStream outputStream;
-TextStream reportStream;
+TextReader inputStream;
+TextWriter outputStream;
+TextWriter reportStream;
 
-void bindStream(TextStream& stream, OsHandle handle) {
+template <StreamRole role>
+void bindStream(TextStream<role>& stream, OsHandle handle) {
     stream.handle = handle;
     stream.bufferPos = 0;
     stream.bufferEnd = 0;

@@ -1,10 +1,15 @@
+// The writers: bytes gathered in the stream's buffer, which goes to the OS
+// when an append needs room and at every line end.
+#include <cstring>
+
 #include "runtime/writer.h"
-#include "writer_internal.h"
+#include "stream_internal.h"
 
 namespace align {
 
 namespace {
 
+constexpr uint16_t WRITE_FAILED = 101;
 constexpr int32_t MAX_DECIMAL = 11;  // "-2147483648"
 
 void writeDecimal(int32_t width, TextWriter& out, uint32_t magnitude, bool negative) {
@@ -19,6 +24,28 @@ void writeDecimal(int32_t width, TextWriter& out, uint32_t magnitude, bool negat
 }
 
 }  // namespace
+
+void writeOut(TextWriter& out) {
+    int32_t written = 0;
+    if (!osWrite(out.handle, out.buffer, out.bufferPos, &written) || written < out.bufferPos) {
+        ioErrorCode = WRITE_FAILED;
+    }
+    out.bufferPos = 0;  // what was not written is dropped
+}
+
+void appendBytes(TextWriter& out, const uint8_t* bytes, int32_t n) {
+    int32_t free = STREAM_BUFFER_SIZE - out.bufferPos;
+    while (n > free) {
+        std::memcpy(out.buffer + out.bufferPos, bytes, static_cast<size_t>(free));
+        out.bufferPos = STREAM_BUFFER_SIZE;
+        writeOut(out);  // empties the buffer even when it fails, so this ends
+        bytes += free;
+        n -= free;
+        free = STREAM_BUFFER_SIZE - out.bufferPos;
+    }
+    std::memcpy(out.buffer + out.bufferPos, bytes, static_cast<size_t>(n));
+    out.bufferPos += n;
+}
 
 void writeText(int32_t width, TextWriter& out, const uint8_t* text, int32_t length) {
     static const uint8_t SPACES[64] = {
@@ -44,6 +71,12 @@ void writeSigned(int32_t width, TextWriter& out, int32_t value) {
 void writeUnsigned(int32_t width, TextWriter& out, uint32_t value) {
     if (ioErrorCode != 0) return;
     writeDecimal(width, out, value, false);
+}
+
+void writeLineEnd(TextWriter& out) {
+    if (ioErrorCode != 0) return;
+    appendBytes(out, out.lineEnd, 2);
+    writeOut(out);
 }
 
 }  // namespace align

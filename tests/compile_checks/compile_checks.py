@@ -1,0 +1,109 @@
+#!/usr/bin/env python3
+"""What the compiler must refuse: a writer passed to a reader's operation
+(and the other way round), and an include from a layer upward. Each case
+is compiled as a file of the library would be, with that library's include
+directories, beside a control that differs only in the line under test and
+must compile, so that a refusal is the line's and not the flags'.
+
+usage: compile_checks.py CXX SOURCE_DIR LIBRARY:LAYER=QUOTE_DIR|INCLUDE_DIR|... ...
+
+one argument a library: its name, its LAYER (os, runtime or solver, low to
+high) and
+the library's include directories; QUOTE_DIR is the folder of its sources,
+where a quoted include looks first. The solver's are also a user's of the
+runtime's public headers, for the streams' cases.
+"""
+import os
+import re
+import subprocess
+import sys
+import tempfile
+
+# The layers' headers, by what a library may include: a layer sees its own
+# headers and the public ones of the layer below, nothing above.
+LAYER_INCLUDES = {
+    "os": {"allowed": ["os.h"],
+           "refused": ["runtime/stream.h", "stream_internal.h", "solver/driver.h"]},
+    "runtime": {"allowed": ["os.h", "stream_internal.h", "runtime/stream.h"],
+                "refused": ["solver/driver.h"]},
+    "solver": {"allowed": ["runtime/stream.h", "driver.h"],
+               "refused": ["os.h", "stream_internal.h", "runtime/stream_internal.h"]},
+}
+
+STREAMS_PROLOGUE = """#include <cstdint>
+#include "runtime/reader.h"
+#include "runtime/writer.h"
+void use() {
+    uint8_t c = 0;
+"""
+# (what, the line that compiles, the line that must not)
+STREAM_ROLES = [
+    ("a writer passed to readChar", "align::readChar(align::standardInput(), c);",
+     "align::readChar(align::standardOutput(), c);"),
+    ("a reader passed to writeLineEnd", "align::writeLineEnd(align::standardOutput());",
+     "align::writeLineEnd(align::standardInput());"),
+    ("a writer bound as a reader", "align::TextReader& in = align::standardInput(); (void)in;",
+     "align::TextReader& in = align::standardOutput(); (void)in;"),
+]
+
+# A relative path out of a folder reaches past the include directories.
+RELATIVE_INCLUDE = re.compile(r'^\s*#\s*include\s*"\.\./', re.M)
+LAYER_FOLDERS = ["runtime", "solver", "explain"]
+
+
+def compiles(cxx, folder, quote_dir, includes, text):
+    """(compiled, the compiler's messages) for `text` as a file of the library."""
+    path = os.path.join(folder, "check.cpp")
+    with open(path, "w") as f:
+        f.write(text)
+    flags = ["-std=c++20", "-fsyntax-only", "-iquote", quote_dir] + ["-I" + d for d in includes]
+    run = subprocess.run([cxx] + flags + [path], stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+    return run.returncode == 0, run.stdout
+
+
+def main(argv):
+    cxx, source = argv[0], argv[1]
+    libraries = []
+    for spec in argv[2:]:
+        library, dirs = spec.split("=", 1)
+        quote_dir, *includes = dirs.split("|")
+        libraries.append((*library.split(":"), quote_dir, [d for d in includes if d]))
+    passed = failed = 0
+
+    def check(ok, what):
+        nonlocal passed, failed
+        if ok:
+            passed += 1
+        else:
+            failed += 1
+            print("FAIL %s" % what)
+
+    with tempfile.TemporaryDirectory() as folder:
+        for name, layer, quote_dir, includes in libraries:
+            for header in LAYER_INCLUDES[layer]["allowed"]:
+                ok, messages = compiles(cxx, folder, quote_dir, includes, '#include "%s"\n' % header)
+                check(ok, "%s: #include \"%s\" does not compile:\n%s" % (name, header, messages))
+            for header in LAYER_INCLUDES[layer]["refused"]:
+                ok, messages = compiles(cxx, folder, quote_dir, includes, '#include "%s"\n' % header)
+                check(not ok and header in messages,
+                      "%s: #include \"%s\" is not refused for want of the header:\n%s" % (name, header, messages))
+        _, _, quote_dir, includes = next(library for library in libraries if library[1] == "solver")
+        for what, allowed, refused in STREAM_ROLES:
+            ok, messages = compiles(cxx, folder, quote_dir, includes, STREAMS_PROLOGUE + allowed + "\n}\n")
+            check(ok, "%s: the control does not compile:\n%s" % (what, messages))
+            ok, messages = compiles(cxx, folder, quote_dir, includes, STREAMS_PROLOGUE + refused + "\n}\n")
+            check(not ok and "TextStream" in messages, "%s compiles, or fails otherwise:\n%s" % (what, messages))
+    relative = []
+    for top in LAYER_FOLDERS:
+        for folder, _, files in os.walk(os.path.join(source, top)):
+            for name in files:
+                with open(os.path.join(folder, name), errors="replace") as f:
+                    if RELATIVE_INCLUDE.search(f.read()):
+                        relative.append(os.path.relpath(os.path.join(folder, name), source))
+    check(not relative, "includes by a relative path out of their folder: %s" % ", ".join(relative))
+    print("%d passed, %d failed" % (passed, failed))
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv[1:]))

@@ -32,8 +32,10 @@ build_programs() {  # the README's build command; the clang build as the test co
   cmake --build --preset clang >/dev/null
 }
 build_programs
+# The tests ran in the first package build; the second skips them
+# (nocheck), which must not change what it makes.
 (cd "$again" && export GIT_CEILING_DIRECTORIES="$root/build-package-again" \
- && scripts/package.sh && build_programs)
+ && DEB_BUILD_OPTIONS="nocheck ${DEB_BUILD_OPTIONS:-}" scripts/package.sh && build_programs)
 same() {
   if cmp "$1" "$again/$1"; then
     echo "same: $1"

@@ -32,9 +32,11 @@ for target in i686:win32 x86_64:win64; do
   echo "== end-to-end, Windows $arch under Wine"
   python3 tests/e2e/run_e2e.py "build-$platform/align.exe" --probe "build-$platform/tests/fault_probe.exe" \
     --platform "$platform" --launcher wine --addr2line "$arch-w64-mingw32-addr2line" || status=1
+  # align-explain on every fifth: with its C runtime it takes half a second
+  # a run under Wine (it runs on every statement on Linux).
   echo "== random statements against the model, align-explain beside, Windows $arch under Wine"
   python3 tests/e2e/differential.py "build-$platform/align.exe" --launcher wine --count 200 \
-    --explain "build-$platform/explain/align-explain.exe" || status=1
+    --explain "build-$platform/explain/align-explain.exe" --explain-every 5 || status=1
   echo "== align-explain's statements and the worked example's table, Windows $arch under Wine"
   python3 tests/explain/explain_cases.py "build-$platform/explain/align-explain.exe" --launcher wine \
     --align "build-$platform/align.exe" --manual doc/align-explain.1.in || status=1

@@ -3,11 +3,13 @@
 status and output with the model in reference.py: the answer line byte for
 byte, or the failure report's code. Standard input is a pipe for one
 statement, a regular file for the next (read in blocks where the program
-does). With --explain, align-explain runs on every statement too (from
-standard input, or from the file named), and must give the same answer or
-failure code and exit status, and a path whose steps sum to the answer.
+does). With --explain, align-explain runs on every statement too, or on
+every K-th with --explain-every K (from standard input, or from the file
+named), and must give the same answer or failure code and exit status, and
+a path whose steps sum to the answer.
 
-usage: differential.py PROGRAM [--count N] [--seed S] [--launcher CMD] [--explain EXPLAINER]"""
+usage: differential.py PROGRAM [--count N] [--seed S] [--launcher CMD] [--explain EXPLAINER]
+                       [--explain-every K]"""
 import argparse
 import json
 import os
@@ -149,6 +151,8 @@ def main():
     ap.add_argument("--seed", type=int, default=2026)
     ap.add_argument("--launcher", default="")
     ap.add_argument("--explain", default="")
+    ap.add_argument("--explain-every", type=int, default=1,
+                    help="run align-explain on every K-th statement only (it starts slowly under Wine)")
     args = ap.parse_args()
     command = shlex.split(args.launcher) + [args.program]
     explainer = shlex.split(args.launcher) + [args.explain] if args.explain else None
@@ -171,7 +175,7 @@ def main():
         else:
             report = align_report.parse(p.stdout)
             ok = p.returncode == status and report is not None and report.code == code
-        if ok and explainer:
+        if ok and explainer and k % args.explain_every == 0:
             wrong = explained(explainer, data, k % 2 == 1, status, answer, code)
             if wrong is not None:
                 ok = False

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "solver/align_table.h"
-#include "solver/cost_model.h"
+#include "solver/problem.h"
 
 namespace align::explain {
 

@@ -27,7 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cost_model.h"
+#include "problem.h"
 #include "runtime/own_frame.h"
 
 namespace align {

@@ -1,7 +1,7 @@
 #include "driver.h"
 
 #include "align_table.h"
-#include "problem.h"
+#include "read_problem.h"
 #include "runtime/program.h"
 #include "runtime/writer.h"
 

@@ -5,7 +5,7 @@
 #include "full_table.h"
 #include "solver/align_table.h"
 #include "solver/driver.h"
-#include "solver/problem.h"
+#include "solver/read_problem.h"
 
 namespace align {
 namespace {

@@ -1,4 +1,4 @@
-#include "cost_model.h"
+#include "problem.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "solver/align_table.h"
+#include "solver/table_passes.h"
 #include "solver/problem.h"
 
 namespace align::explain {

@@ -12,7 +12,7 @@
 #include "full_table.h"
 #include "runtime/reader.h"
 #include "scripted_backend.h"
-#include "solver/align_kernels.h"
+#include "solver/kernel_registry.h"
 #include "solver/driver.h"
 
 namespace {

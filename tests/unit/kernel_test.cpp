@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "full_table.h"
-#include "solver/align_kernels.h"
-#include "solver/align_lane_row.h"
+#include "solver/kernel_lane_rows.h"
+#include "solver/kernel_registry.h"
 
 namespace align {
 namespace {

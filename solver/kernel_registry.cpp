@@ -1,8 +1,8 @@
-#include "align_kernels.h"
+#include "kernel_registry.h"
 
 #include <iterator>
 
-#include "align_lane_row.h"
+#include "kernel_lane_rows.h"
 #include "runtime/processor.h"
 
 namespace align {

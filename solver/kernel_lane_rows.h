@@ -1,7 +1,7 @@
 // The interior's rows in 16-bit lanes, written once with the compiler's
 // generic vectors; each kernel file compiles them for its own instruction
 // set and register width, in groups of lanes that run one after the other
-// (align_kernels.h has each kernel's), with its own saturating addition,
+// (kernel_registry.h has each kernel's), with its own saturating addition,
 // lane shifts and way to the row's profile. A kernel's call fills every
 // interior row, so the rows' state stays in registers.
 //
@@ -13,7 +13,7 @@
 // bits while the rows run; the others follow from the spread between
 // neighbouring lanes' bases, which is all the carries need.
 //
-// Why every value fits, w being the lane length (R as in align_table.h,
+// Why every value fits, w being the lane length (R as in table_passes.h,
 // columns j >= 2, the padding columns past n2 included: they are columns of
 // the symbol '0', as any column of a valid cost model):
 // 1. Interior rows do not rise: R[i][j] <= R[i][j-1] and R[i][j] <= R[i-1][j]
@@ -59,7 +59,7 @@
 #include <cstring>
 #include <utility>
 
-#include "align_table.h"
+#include "table_passes.h"
 
 // The vectors never cross a call that is not inlined (the helpers take
 // them by reference), so the ABI warning that targets without the wide

@@ -2,8 +2,8 @@
 // vectors, four 16-byte registers a step, which become SSE2 on x86-64 and
 // NEON on aarch64. The lanes' prefix minimums are independent, so even
 // without vector instructions nothing waits on the cell to its left.
-#include "align_kernels.h"
-#include "align_lane_row.h"
+#include "kernel_lane_rows.h"
+#include "kernel_registry.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

@@ -1,5 +1,5 @@
-#include "align_kernels.h"
-#include "align_lane_row.h"
+#include "kernel_lane_rows.h"
+#include "kernel_registry.h"
 
 namespace align {
 

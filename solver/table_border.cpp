@@ -1,4 +1,4 @@
-#include "align_table.h"
+#include "table_passes.h"
 
 namespace align {
 

@@ -6,10 +6,10 @@
 // To add a kernel: write its interior and profile builder in a file of its
 // own (named for its processor when it needs one, its body guarded by that
 // processor's macro); an interior for another instruction set can be the
-// shared lane rows, lanes::laneRows (align_lane_row.h), under that set's
+// shared lane rows, lanes::laneRows (kernel_lane_rows.h), under that set's
 // target attribute. Give it a KernelKind, declare it and its check below,
 // add the file to the solver's sources, one row to KERNELS in
-// align_kernel_registry.cpp, in its place by speed, and its case to the two
+// kernel_registry.cpp, in its place by speed, and its case to the two
 // switches there (the compiler names a kind a switch lacks). Every user of
 // the registry picks it up from there.
 //
@@ -19,7 +19,7 @@
 #include <cstdint>
 #include <span>
 
-#include "align_table.h"
+#include "table_passes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ALIGN_X86_KERNELS 1

@@ -5,8 +5,8 @@
 // 48-byte pair row, as three 16-byte tables; AVX-512 holds the row's whole
 // profile table (pair cost less both gap costs, one 16-bit word a symbol)
 // in two registers and looks each step's profile up with one permute.
-#include "align_kernels.h"
-#include "align_lane_row.h"
+#include "kernel_lane_rows.h"
+#include "kernel_registry.h"
 
 #if ALIGN_X86_KERNELS
 #include <immintrin.h>

@@ -19,7 +19,7 @@
 // (`local`); a lane's true values are min(local, carry[k]), carry[k] being
 // the true value in the column before the lane, applied when the next row
 // reads them. Lane values are 16-bit differences from a 32-bit base of their
-// lane, which every row moves; align_lane_row.h proves that they fit.
+// lane, which every row moves; kernel_lane_rows.h proves that they fit.
 //
 // The arrays lie in one block, each sized for this problem's strings, so a
 // short problem touches few pages; an empty string touches none.

@@ -1,11 +1,23 @@
 // The problem: the cost model over the 48 symbols '0'..'_' and the two
 // strings. Written only while the problem statement is read.
+//
+// DEFAULT_COST is one constant for three rules, on purpose: every gap cost
+// and every pair cost of two different symbols starts at it, and it is the
+// border rule's constant (BORDER_CONSTANT, table_passes.h), where a pair
+// cost counts as lower only below it. Built on it and on the alphabet, each
+// checked by a static_assert where it is relied on: the bound of the lane
+// proof (kernel_lane_rows.h), profileReady's bit per symbol
+// (table_passes.h), the x86 profile builders' tables (kernel_x86.cpp), the
+// defaults' words (problem.cpp) and the reader's character ranges
+// (read_problem.h). The README's "Changing the code" lists the copies
+// outside the C++ code.
 #pragma once
 #include <cstdint>
 
 namespace align {
 
-constexpr uint8_t DEFAULT_COST = 100;
+constexpr int32_t MAX_COST = UINT8_MAX;  // a cost is a byte
+constexpr uint8_t DEFAULT_COST{100};     // braces: a default past MAX_COST does not compile
 constexpr uint8_t FIRST_SYMBOL = '0';
 constexpr uint8_t LAST_SYMBOL = '_';
 constexpr int32_t SYMBOL_COUNT = LAST_SYMBOL - FIRST_SYMBOL + 1;

@@ -4,11 +4,16 @@
 #pragma once
 #include <cstdint>
 
+#include "problem.h"
 #include "runtime/own_frame.h"
 
 namespace align {
 
 constexpr uint16_t NOT_A_SYMBOL = 201;  // the run-time error of that failure
+
+// readProblem gives the reader's line batches the symbols' range, which
+// their vector scanner compares as signed bytes (runtime/line_scanner.h).
+static_assert(LAST_SYMBOL < 127, "the reader's line batches take character ranges below 127");
 
 // What a count and a cost keep of the numbers read: the low 16 bits as a
 // signed value, and the low 8 bits. Macros, not inline functions:

@@ -5,8 +5,6 @@ namespace align {
 
 namespace {
 
-constexpr int32_t ELEMENTS_PER_LINE = LINE_BYTES / 2;  // int16 elements
-
 int32_t roundedElements(int32_t count) { return (count + ELEMENTS_PER_LINE - 1) / ELEMENTS_PER_LINE * ELEMENTS_PER_LINE; }
 
 // The striped arrays of this problem, after the border's, each as wide as

@@ -39,6 +39,7 @@ TEST(AlignTable, WorkedExampleCellByCell) {
 }
 
 TEST(AlignTable, MinOfThree) {
+    using oracle::minOfThree;
     EXPECT_EQ(minOfThree(3, 2, 1), 1);
     EXPECT_EQ(minOfThree(1, 2, 3), 1);
     EXPECT_EQ(minOfThree(2, 1, 3), 1);

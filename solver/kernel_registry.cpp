@@ -32,7 +32,7 @@ constexpr KernelEntry KERNELS[] = {
 };
 
 static_assert(KERNELS[std::size(KERNELS) - 1].kind == KernelKind::portable, "the last entry runs anywhere");
-static_assert(NARROW_STEPS <= lanes::MAX_LANE_LENGTH);
+static_assert(NARROW_STEPS <= lanes::MAX_LANE_LENGTH, "a short second string's lanes keep their values in 16 bits");
 constexpr bool everyKernelFits() {
     for (const KernelEntry& kernel : KERNELS) {
         if (!lanes::lanesFit(kernel.lanes) || kernel.lanes > MAX_LANES) return false;

@@ -361,7 +361,8 @@ ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
     static_assert(LANES % (GROUP_PARTS * W) == 0, "the lanes are whole groups of registers");
     constexpr int32_t GROUPS = LANES / (GROUP_PARTS * W);
     constexpr int32_t PARTS = GROUP_PARTS * GROUPS;
-    static_assert(LANES <= MAX_LANES);  // the registry's static_asserts keep steps <= MAX_LANE_LENGTH
+    // (The registry's static_asserts keep every lane within MAX_LANE_LENGTH.)
+    static_assert(LANES <= MAX_LANES, "the rows' lane arrays hold MAX_LANES");
     V carry[PARTS];
     V shift[PARTS];
     V spread[PARTS];

@@ -3,11 +3,11 @@
 //
 // DEFAULT_COST is one constant for three rules, on purpose: every gap cost
 // and every pair cost of two different symbols starts at it, and it is the
-// border rule's constant (BORDER_CONSTANT, table_passes.h), where a pair
-// cost counts as lower only below it. Built on it and on the alphabet, each
-// checked by a static_assert where it is relied on: the bound of the lane
-// proof (kernel_lane_rows.h), profileReady's bit per symbol
-// (table_passes.h), the x86 profile builders' tables (kernel_x86.cpp), the
+// border rule's constant (BORDER_CONSTANT, table_passes.h), below which a
+// pair cost counts as lower. What is built on the costs' bounds and the
+// alphabet has a static_assert where it relies on them: the lane proof
+// (kernel_lane_rows.h, kernel_registry.cpp), profileReady's bit a symbol
+// (table_passes.h), the x86 profile builders (kernel_x86.cpp), the
 // defaults' words (problem.cpp) and the reader's character ranges
 // (read_problem.h). The README's "Changing the code" lists the copies
 // outside the C++ code.

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "full_table.h"
-#include "solver/align_kernels.h"
+#include "solver/kernel_registry.h"
 
 namespace align {
 namespace {

@@ -3,7 +3,7 @@
 #include "capture.h"
 #include "runtime/reader_view.h"
 #include "runtime/stream.h"
-#include "solver/cost_model.h"
+#include "solver/problem.h"
 #include "visible.h"
 
 namespace align::explain {

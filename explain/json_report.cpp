@@ -4,7 +4,7 @@
 #include "describe.h"
 #include "report.h"
 #include "runtime/program.h"
-#include "solver/cost_model.h"
+#include "solver/problem.h"
 #include "visible.h"
 
 namespace align::explain {

@@ -4,8 +4,8 @@
 #include "runtime/program.h"
 #include "runtime/reader.h"
 #include "runtime/reader_view.h"
-#include "solver/cost_model.h"
 #include "solver/problem.h"
+#include "solver/read_problem.h"
 
 namespace align::explain {
 

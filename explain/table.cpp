@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "solver/align_table.h"
-#include "solver/cost_model.h"
+#include "solver/table_passes.h"
+#include "solver/problem.h"
 
 namespace align::explain {
 

@@ -4,7 +4,7 @@
 
 #include "capture.h"
 #include "runtime/stream.h"
-#include "solver/cost_model.h"
+#include "solver/problem.h"
 
 namespace align::explain {
 

@@ -2,17 +2,18 @@
 // delivered in reads whose sizes (and an optional failing read) the first
 // bytes choose; the answer or the failure report lands in the recording
 // output. Checks the output's form, the exit status, the answer's range and
-// the answer against the full-table recurrence with every interior kernel,
-// and that the line batches give the same run with the scanner off.
+// the answer against the full-table recurrence, and every interior kernel
+// under every profile policy against it (the answer and the last row), and
+// that the line batches give the same run with the scanner off.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "full_table.h"
+#include "kernels_agree.h"
 #include "runtime/reader.h"
 #include "scripted_backend.h"
-#include "solver/align_kernels.h"
 #include "solver/driver.h"
 
 namespace {
@@ -75,14 +76,10 @@ void checkAnswer(const std::string& out) {
     if (value > 255u * uint64_t(n1 + n2)) fail("answer out of range", out);
     const int32_t expected = oracle::solveFullTable();
     if (value != uint64_t(expected)) fail("answer differs from the full table", out);
-    for (const KernelEntry& kernel : kernelRegistry()) {
-        if (!kernelAvailable(kernel)) continue;
-        forceKernel(kernel);
-        fillBorder();
-        fillInterior();
-        if (resultCell() != expected) fail("a row kernel differs from the full table", out);
+    const oracle::KernelCheck check = oracle::checkEveryKernel();
+    if (check.disagreements != 0) {
+        fail(("a row kernel differs from the full table: " + oracle::describe(check.first)).c_str(), out);
     }
-    resetKernelChoice();
 }
 
 }  // namespace

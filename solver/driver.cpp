@@ -1,9 +1,9 @@
 #include "driver.h"
 
-#include "align_table.h"
-#include "problem.h"
+#include "read_problem.h"
 #include "runtime/program.h"
 #include "runtime/writer.h"
+#include "table_passes.h"
 
 namespace align {
 

@@ -1,5 +1,5 @@
-#include "cost_model.h"
 #include "problem.h"
+#include "read_problem.h"
 #include "runtime/program.h"
 #include "runtime/reader.h"
 

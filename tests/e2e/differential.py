@@ -25,7 +25,8 @@ import align_report  # noqa: E402
 import reference  # noqa: E402
 from launcher import run_program, run_to_files  # noqa: E402
 
-SYMBOLS = bytes(range(48, 96))
+SYMBOLS = bytes(reference.SYMBOLS)
+BELOW_DEFAULT = reference.DEFAULT_COST - 1  # a pair cost the border rule counts as lower
 ENDS = [b"\r\n", b"\r", b"\n"]
 
 
@@ -87,7 +88,7 @@ def usual_line(rng, opening, cost):
 
 
 def statement(rng):
-    alphabet = SYMBOLS[:rng.randint(1, 48)]
+    alphabet = SYMBOLS[:rng.randint(1, len(SYMBOLS))]
     out = bytearray()
     # Now and then many lines in the common form, running across several
     # 256-byte blocks.
@@ -101,7 +102,7 @@ def statement(rng):
     pairs = rng.randint(20, 80) if many else rng.randint(0, 8)
     out += number_text(rng, count_value(rng, pairs)) + line_end(rng)
     for _ in range(pairs):
-        cost = rng.choice([0, 255, rng.randint(0, 99), rng.randint(0, 99), rng.randint(0, 300)])
+        cost = rng.choice([0, 255, rng.randint(0, BELOW_DEFAULT), rng.randint(0, BELOW_DEFAULT), rng.randint(0, 300)])
         sep = bytes([rng.choice(b" ,-\x1a:A")])
         out += line(rng, symbol(rng, alphabet) + sep + symbol(rng, alphabet), cost)
     for _ in range(2):

@@ -5,6 +5,10 @@ status and, after a normal run, the answer."""
 
 CR, LF, MARK = 13, 10, 26
 BLOCK = 256
+# The program's cost model: its symbols, and one default for the gap costs,
+# the pair costs of two different symbols and the border rule's constant.
+SYMBOLS = range(48, 96)  # '0' to '_'
+DEFAULT_COST = 100
 
 
 class Failure(Exception):
@@ -161,12 +165,12 @@ def number(token, signed):
 
 
 def is_symbol(c):
-    return 48 <= c <= 95
+    return c in SYMBOLS
 
 
 def read_problem(r):
-    gap = {s: 100 for s in range(48, 96)}
-    pair = {(a, b): 0 if a == b else 100 for a in range(48, 96) for b in range(48, 96)}
+    gap = {s: DEFAULT_COST for s in SYMBOLS}
+    pair = {(a, b): 0 if a == b else DEFAULT_COST for a in SYMBOLS for b in SYMBOLS}
 
     def low16(v):
         v &= 0xFFFF
@@ -220,20 +224,20 @@ def solve(gap, pair, s1, s2):
     n1, n2 = len(s1), len(s2)
     d = [[0] * (n2 + 1) for _ in range(n1 + 1)]
     if n1 >= 1:
-        best = 100
+        best = DEFAULT_COST
         for j in range(1, n2 + 1):
             p = pair[s1[0], s2[j - 1]]
             if p < best:
-                d[1][j] = d[1][j - 1] + 100 - best
+                d[1][j] = d[1][j - 1] + DEFAULT_COST - best
                 best = p
             else:
                 d[1][j] = d[1][j - 1] + gap[s2[j - 1]]
     if n2 >= 1:
-        best = 100
+        best = DEFAULT_COST
         for i in range(1, n1 + 1):
             p = pair[s2[0], s1[i - 1]]
             if p < best:
-                d[i][1] = d[i - 1][1] + 100 - best
+                d[i][1] = d[i - 1][1] + DEFAULT_COST - best
                 best = p
             else:
                 d[i][1] = d[i - 1][1] + gap[s1[i - 1]]

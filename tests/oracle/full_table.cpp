@@ -1,6 +1,6 @@
 #include "full_table.h"
 
-#include "solver/align_table.h"
+#include "solver/problem.h"
 
 // The program's table in its plainest form: positions from 1, D[i][j] for
 // every cell, the cost model's arrays indexed by symbol, one pass a rule.

@@ -4,12 +4,22 @@
 #pragma once
 #include <cstdint>
 
+#include "solver/problem.h"
+
 namespace align::oracle {
 
-constexpr int32_t SIZE = 1025;
+constexpr int32_t SIZE = STRING_CAPACITY + 1;  // rows and columns 0..1024
 extern int32_t table[SIZE][SIZE];
 
 // Fills the table from the cost model and the strings; gives D[n1][n2].
 int32_t solveFullTable();
+
+// The interior's rule: the least of the three sums.
+inline int32_t minOfThree(int32_t a, int32_t b, int32_t c) {
+    int32_t least = a;
+    if (b < least) least = b;
+    if (c < least) least = c;
+    return least;
+}
 
 }  // namespace align::oracle

@@ -8,8 +8,9 @@
 #include <vector>
 
 #include "full_table.h"
-#include "solver/align_kernels.h"
-#include "solver/align_lane_row.h"
+#include "kernels_agree.h"
+#include "solver/kernel_lane_rows.h"
+#include "solver/kernel_registry.h"
 
 namespace align {
 namespace {
@@ -23,7 +24,7 @@ struct RandomProblem {
         switch (below(6)) {
             case 0: return 0;
             case 1: return 255;
-            case 2: return static_cast<uint8_t>(below(100));  // below the border's start
+            case 2: return static_cast<uint8_t>(below(BORDER_CONSTANT));  // below the border's start
             default: return static_cast<uint8_t>(below(256));
         }
     }
@@ -53,47 +54,15 @@ struct RandomProblem {
         for (int32_t k = below(8); k > 0; --k) {
             int32_t a = symbolIndex(n1 > 0 ? firstString[0] : FIRST_SYMBOL), b = below(alphabet);
             if (below(2) == 0 && n2 > 0) a = symbolIndex(secondString[0]);
-            costModel.pairCost[a][b] = costModel.pairCost[b][a] = static_cast<uint8_t>(below(100));
+            costModel.pairCost[a][b] = costModel.pairCost[b][a] = static_cast<uint8_t>(below(BORDER_CONSTANT));
         }
     }
 };
 
-// One kernel under every profile policy it has, against the full table
-// already filled: the answer and the whole last row. Gives the runs made.
-int expectKernelAgrees(const KernelEntry& kernel, const std::string& what) {
-    int runs = 0;
-    const int32_t expected = oracle::table[n1][n2];
-    for (ProfilePolicy policy :
-         {ProfilePolicy::cachePerSymbol, ProfilePolicy::rebuildPerRow, ProfilePolicy::lookupPerStep}) {
-        if ((kernel.policies & policyBit(policy)) == 0) continue;
-        KernelEntry variant = kernel;
-        variant.policy = policy;
-        forceKernel(variant);
-        fillBorder();
-        fillInterior();
-        const std::string where = what + " kernel " + kernel.name + " policy " + std::to_string(int(policy)) +
-                                  " n1 " + std::to_string(n1) + " n2 " + std::to_string(n2);
-        EXPECT_EQ(resultCell(), expected) << where;
-        if (n1 >= 2) {
-            for (int32_t j = 2; j <= n2; ++j) {
-                if (lastRowCell(j) == oracle::table[n1][j]) continue;
-                ADD_FAILURE() << where << " j " << j;
-                break;
-            }
-        }
-        ++runs;
-    }
-    resetKernelChoice();
-    return runs;
-}
-
-// Every kernel this processor runs, the same way.
-int expectEveryKernelAgrees(const std::string& what) {
-    int runs = 0;
-    for (const KernelEntry& kernel : kernelRegistry()) {
-        if (kernelAvailable(kernel)) runs += expectKernelAgrees(kernel, what);
-    }
-    return runs;
+// The shared check's verdict on one problem, with where it stands.
+void expectAgrees(const oracle::KernelCheck& check, const std::string& what) {
+    EXPECT_EQ(check.disagreements, 0) << what << " n1 " << n1 << " n2 " << n2 << ": "
+                                      << oracle::describe(check.first);
 }
 
 // Each kernel of the registry on random problems; one the processor cannot
@@ -110,7 +79,9 @@ TEST_P(EachKernel, AgreesWithTheFullTable) {
     for (int round = 0; round < 1500; ++round) {
         problem.make();
         oracle::solveFullTable();
-        checked += expectKernelAgrees(kernel, "round " + std::to_string(round));
+        const oracle::KernelCheck check = oracle::checkKernel(kernel);
+        expectAgrees(check, "round " + std::to_string(round));
+        checked += check.runs;
         if (HasFailure()) return;
     }
     EXPECT_GE(checked, 1500);
@@ -227,8 +198,8 @@ TEST(RowKernels, LaneLimits) {
         void (*make)(int16_t length);
         // What the case must reach to test the lanes, per column of a lane
         // w columns long: the span of a row within a lane (the proven bound
-        // is 2 * 255 (w - 1)) and the fall from a lane's last column to the
-        // next's (2 * 255 w); and the descent from a row to the next
+        // is 2 MAX_COST (w - 1)) and the fall from a lane's last column to
+        // the next's (2 MAX_COST w); and the descent from a row to the next
         // (ROW_DESCENT).
         int32_t leastSpreadPerColumn;
         int32_t leastDescent;
@@ -254,7 +225,7 @@ TEST(RowKernels, LaneLimits) {
              fillString(secondString, n2, 7, 3);
          },
          510, 510},
-        {"every cost 255", [](int16_t length) {
+        {"every cost 255: the largest sums", [](int16_t length) {
              longStrings(length);
              for (auto& g : costModel.gapCost) g = 255;
              for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;
@@ -262,7 +233,8 @@ TEST(RowKernels, LaneLimits) {
              fillString(secondString, n2, SYMBOL_COUNT, 0);
          },
          255, 255},
-        {"first row's best falls from 99 to 0 late", [](int16_t length) { lateDrops(99, length); }, 0, 2000},
+        {"first row's best falls from just below the border's start to 0 late",
+         [](int16_t length) { lateDrops(BORDER_CONSTANT - 1, length); }, 0, 2000},
         {"first row's best falls from 46 to 0 late", [](int16_t length) { lateDrops(46, length); }, 0, 2500},
     };
     for (const auto& c : cases) {
@@ -284,25 +256,10 @@ TEST(RowKernels, LaneLimits) {
             EXPECT_GE(spread, c.leastSpreadPerColumn * (w - 1)) << where;
             EXPECT_LE(fall, lanes::highestCarry(w) + lanes::LANE_BASE_OFFSET) << where;
             EXPECT_GE(fall, c.leastSpreadPerColumn * w) << where;
-            EXPECT_GT(expectEveryKernelAgrees(where), 0);
+            const oracle::KernelCheck check = oracle::checkEveryKernel();
+            expectAgrees(check, where);
+            EXPECT_GT(check.runs, 0);
         }
-    }
-}
-
-TEST(RowKernels, LargestValues) {
-    // Every cost 255 except pairs, which are 0 or 255: sums near 255 * 2046.
-    for (const KernelEntry& kernel : kernelRegistry()) {
-        if (!kernelAvailable(kernel)) continue;
-        setDefaultCosts();
-        for (auto& g : costModel.gapCost) g = 255;
-        for (auto& row : costModel.pairCost) for (auto& p : row) p = 255;
-        n1 = n2 = MAX_STRING_LENGTH;
-        for (int32_t i = 0; i < n1; ++i) firstString[i] = secondString[i] = static_cast<uint8_t>('0' + i % 48);
-        const int32_t expected = oracle::solveFullTable();
-        forceKernel(kernel);
-        fillBorder();
-        fillInterior();
-        EXPECT_EQ(resultCell(), expected) << kernel.name;
     }
 }
 

@@ -7,9 +7,9 @@
 
 
 #include "scripted_streams.h"
-#include "solver/cost_model.h"
 #include "solver/driver.h"
 #include "solver/problem.h"
+#include "solver/read_problem.h"
 
 namespace align {
 namespace {

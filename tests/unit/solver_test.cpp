@@ -3,9 +3,9 @@
 
 #include "scripted_streams.h"
 #include "full_table.h"
-#include "solver/align_table.h"
+#include "solver/table_passes.h"
 #include "solver/driver.h"
-#include "solver/problem.h"
+#include "solver/read_problem.h"
 
 namespace align {
 namespace {
@@ -39,6 +39,7 @@ TEST(AlignTable, WorkedExampleCellByCell) {
 }
 
 TEST(AlignTable, MinOfThree) {
+    using oracle::minOfThree;
     EXPECT_EQ(minOfThree(3, 2, 1), 1);
     EXPECT_EQ(minOfThree(1, 2, 3), 1);
     EXPECT_EQ(minOfThree(2, 1, 3), 1);

@@ -5,8 +5,8 @@
 // 48-byte pair row, as three 16-byte tables; AVX-512 holds the row's whole
 // profile table (pair cost less both gap costs, one 16-bit word a symbol)
 // in two registers and looks each step's profile up with one permute.
-#include "align_kernels.h"
-#include "align_lane_row.h"
+#include "kernel_lane_rows.h"
+#include "kernel_registry.h"
 
 #if ALIGN_X86_KERNELS
 #include <immintrin.h>
@@ -38,6 +38,16 @@ struct Avx512Isa : lanes::LaneShifts<Lanes32> {
         sum = reinterpret_cast<Lanes32>(_mm512_adds_epi16(reinterpret_cast<__m512i>(a), reinterpret_cast<__m512i>(b)));
     }
 };
+
+// Every builder here writes 16 or 32 elements a step, up to the next whole
+// line of the striped arrays.
+static_assert(ELEMENTS_PER_LINE % 32 == 0, "a builder's last step stays within the striped arrays");
+
+// The SSE4.1 and AVX2 builders look a symbol's pair costs up in the pair
+// row as three tables of 16 bytes (a byte shuffle takes 16), chosen by the
+// symbol's index against 15 and 31: the row is exactly those 48 bytes.
+constexpr int32_t SHUFFLE_TABLE_BYTES = 16;
+static_assert(SYMBOL_COUNT == 3 * SHUFFLE_TABLE_BYTES, "the pair row is three 16-byte shuffle tables");
 
 __attribute__((target("sse4.1"))) void profileSse41(const uint8_t* pairRow, const uint8_t* symbols,
                                                     const int16_t* gaps, int32_t rowGap, int16_t* profile,
@@ -85,7 +95,8 @@ __attribute__((target("avx2"))) void profileAvx2(const uint8_t* pairRow, const u
 }
 
 // The row's profile table: word b is pairCost(a, b) - gapCost(b) - gapCost(a)
-// for the 48 symbols b, in two registers of 32 words.
+// for the symbols b, in two registers of 32 words, which a word permute
+// indexes by the symbol's 6 bits.
 struct Avx512Table {
     __m512i low;
     __m512i high;
@@ -96,7 +107,7 @@ ALIGN_AVX512 inline __m512i widenBytes(const uint8_t* bytes, __mmask32 present) 
 }
 
 constexpr __mmask32 ALL_32 = 0xFFFFFFFF;
-constexpr __mmask32 LAST_16 = (__mmask32{1} << (SYMBOL_COUNT - 32)) - 1;
+constexpr __mmask32 HIGH_SYMBOLS = static_cast<__mmask32>((uint64_t{1} << (SYMBOL_COUNT - 32)) - 1);
 static_assert(SYMBOL_COUNT > 32 && SYMBOL_COUNT <= 64, "the table is two registers of 32 words");
 
 ALIGN_AVX512 inline Avx512Table profileTable(int32_t symbol) {
@@ -104,7 +115,7 @@ ALIGN_AVX512 inline Avx512Table profileTable(int32_t symbol) {
     const uint8_t* pairRow = costModel.pairCost[symbol];
     const __m512i low = _mm512_sub_epi16(widenBytes(pairRow, ALL_32), widenBytes(costModel.gapCost, ALL_32));
     const __m512i high =
-        _mm512_sub_epi16(widenBytes(pairRow + 32, LAST_16), widenBytes(costModel.gapCost + 32, LAST_16));
+        _mm512_sub_epi16(widenBytes(pairRow + 32, HIGH_SYMBOLS), widenBytes(costModel.gapCost + 32, HIGH_SYMBOLS));
     return {_mm512_sub_epi16(low, rowGap), _mm512_sub_epi16(high, rowGap)};
 }
 
@@ -140,25 +151,25 @@ struct Avx512Lookup {
 __attribute__((target("sse4.1"))) void interiorSse41(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes8> profiles{rows, profileSse41, policy == ProfilePolicy::cachePerSymbol};
     if (rows.lanes == SSE41_LANES) {
-        lanes::laneRows<Lanes8, 2, SSE41_LANES / 16, Sse41Isa>(rows, profiles);
+        lanes::laneRows<Lanes8, 2, SSE41_LANES, Sse41Isa>(rows, profiles);
     } else {
-        lanes::laneRows<Lanes8, 1, 1, Sse41Isa>(rows, profiles);
+        lanes::laneRows<Lanes8, 1, LANES_OF_16_BYTES, Sse41Isa>(rows, profiles);
     }
 }
 
 __attribute__((target("avx2"))) void interiorAvx2(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes16> profiles{rows, profileAvx2, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes16, 1, AVX2_LANES / 16, Avx2Isa>(rows, profiles);
+    lanes::laneRows<Lanes16, 1, AVX2_LANES, Avx2Isa>(rows, profiles);
 }
 
 ALIGN_AVX512 void interiorAvx512(AlignRows& rows, ProfilePolicy policy) {
     if (policy == ProfilePolicy::lookupPerStep) {
         Avx512Lookup profiles{rows.columnSymbol};
-        lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
+        lanes::laneRows<Lanes32, 1, AVX512_LANES, Avx512Isa>(rows, profiles);
         return;
     }
     lanes::MemoryProfiles<Lanes32> profiles{rows, profileAvx512, policy == ProfilePolicy::cachePerSymbol};
-    lanes::laneRows<Lanes32, 1, AVX512_LANES / 32, Avx512Isa>(rows, profiles);
+    lanes::laneRows<Lanes32, 1, AVX512_LANES, Avx512Isa>(rows, profiles);
 }
 
 }  // namespace align

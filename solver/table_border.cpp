@@ -1,4 +1,4 @@
-#include "align_table.h"
+#include "table_passes.h"
 
 namespace align {
 
@@ -27,7 +27,7 @@ void fillBorder() {
 
     // The first-row pass.
     const uint8_t a = firstString[0];
-    uint8_t best = DEFAULT_COST;
+    uint8_t best = BORDER_CONSTANT;
     int32_t cell = 0;  // D[1][j-1]
     int32_t gaps = 0;  // G[j-1]
     rows.gapPrefix[0] = 0;
@@ -35,7 +35,7 @@ void fillBorder() {
         const uint8_t b = secondString[j - 1];
         const uint8_t p = pairCost(a, b);
         if (p < best) {
-            cell = cell + DEFAULT_COST - best;
+            cell = cell + BORDER_CONSTANT - best;
             best = p;
         } else {
             cell = cell + gapCost(b);
@@ -49,13 +49,13 @@ void fillBorder() {
     // The first-column pass, which writes D[1][1] last; the row's later
     // cells keep the values built on the row pass's own D[1][1].
     rows.column[0] = 0;
-    best = DEFAULT_COST;
+    best = BORDER_CONSTANT;
     const uint8_t b = secondString[0];
     for (int32_t i = 1; i <= n1; ++i) {
         const uint8_t ai = firstString[i - 1];
         const uint8_t p = pairCost(b, ai);
         if (p < best) {
-            rows.column[i] = rows.column[i - 1] + DEFAULT_COST - best;
+            rows.column[i] = rows.column[i - 1] + BORDER_CONSTANT - best;
             best = p;
         } else {
             rows.column[i] = rows.column[i - 1] + gapCost(ai);

@@ -2,8 +2,8 @@
 // vectors, four 16-byte registers a step, which become SSE2 on x86-64 and
 // NEON on aarch64. The lanes' prefix minimums are independent, so even
 // without vector instructions nothing waits on the cell to its left.
-#include "align_kernels.h"
-#include "align_lane_row.h"
+#include "kernel_lane_rows.h"
+#include "kernel_registry.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -59,9 +59,9 @@ void profilePortable(const uint8_t* pairRow, const uint8_t* symbols, const int16
 void interiorPortable(AlignRows& rows, ProfilePolicy policy) {
     lanes::MemoryProfiles<Lanes8> profiles{rows, profilePortable, policy == ProfilePolicy::cachePerSymbol};
     if (rows.lanes == PORTABLE_LANES) {
-        lanes::laneRows<Lanes8, 2, PORTABLE_LANES / 16, PortableIsa>(rows, profiles);
+        lanes::laneRows<Lanes8, 2, PORTABLE_LANES, PortableIsa>(rows, profiles);
     } else {
-        lanes::laneRows<Lanes8, 1, 1, PortableIsa>(rows, profiles);
+        lanes::laneRows<Lanes8, 1, LANES_OF_16_BYTES, PortableIsa>(rows, profiles);
     }
 }
 

@@ -1,6 +1,8 @@
-// The alignment passes. D[i][j] follows the table rules: row 0 and column 0
-// hold 0, row 1 and column 1 the border rule (DEFAULT_COST and a running best
-// pair cost), the interior the least of the three classic moves.
+// The alignment passes. The table D[i][j] has three rules: row 0 and
+// column 0 hold 0, row 1 and column 1 follow the border rule
+// (BORDER_CONSTANT and a running best pair cost), and an interior cell is
+// the least of three moves (the two symbols aligned, or either one left
+// unmatched).
 //
 // Only the answer D[n1][n2] is needed, so the passes keep the first column,
 // two rolling rows and pair profiles, not the whole table. Row i is held as
@@ -19,7 +21,7 @@
 // (`local`); a lane's true values are min(local, carry[k]), carry[k] being
 // the true value in the column before the lane, applied when the next row
 // reads them. Lane values are 16-bit differences from a 32-bit base of their
-// lane, which every row moves; align_lane_row.h proves that they fit.
+// lane, which every row moves; kernel_lane_rows.h proves that they fit.
 //
 // The arrays lie in one block, each sized for this problem's strings, so a
 // short problem touches few pages; an empty string touches none.
@@ -27,10 +29,15 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "cost_model.h"
+#include "problem.h"
 #include "runtime/own_frame.h"
 
 namespace align {
+
+// The border rule's constant: the default cost itself (problem.h). Its
+// running best pair cost starts there, and a drop of the best adds
+// BORDER_CONSTANT less the best before it.
+constexpr uint8_t BORDER_CONSTANT = DEFAULT_COST;
 
 constexpr int32_t TABLE_SIZE = STRING_CAPACITY + 1;
 constexpr int32_t MAX_LANES = 64;
@@ -38,11 +45,13 @@ constexpr int16_t LANE_TOP = INT16_MAX;  // above every lane value that can coun
 // The block's arrays each start on a 64-byte line. The border's three hold
 // a 32-bit value a row or a column; the striped ones (two rows, the column
 // gaps, the column symbols at a byte each, a profile per symbol) a 16-bit
-// value a striped column, of which the longest second string has at most
+// value a striped column, each a whole number of lines of
+// ELEMENTS_PER_LINE, of which the longest second string has at most
 // MAX_STRIPED for any kernel's lanes.
 constexpr int32_t LINE_BYTES = 64;
+constexpr int32_t ELEMENTS_PER_LINE = LINE_BYTES / 2;  // int16 elements
 constexpr int32_t MAX_STRIPED =
-    (MAX_STRING_LENGTH - 1 + MAX_LANES - 1 + LINE_BYTES / 2 - 1) / (LINE_BYTES / 2) * (LINE_BYTES / 2);
+    (MAX_STRING_LENGTH - 1 + MAX_LANES - 1 + ELEMENTS_PER_LINE - 1) / ELEMENTS_PER_LINE * ELEMENTS_PER_LINE;
 constexpr int32_t BORDER_ARRAY_BYTES = (TABLE_SIZE * 4 + LINE_BYTES - 1) / LINE_BYTES * LINE_BYTES;
 constexpr int32_t ROW_BLOCK_BYTES = 3 * BORDER_ARRAY_BYTES + (4 + SYMBOL_COUNT) * MAX_STRIPED * 2;
 
@@ -76,7 +85,7 @@ struct alignas(PAGE_BYTES) AlignRows {
     alignas(64) int16_t nextSpread[MAX_LANES];  // row 2's bases: lane k - 1's less lane k's
     alignas(64) uint8_t block[ROW_BLOCK_BYTES];
 };
-static_assert(SYMBOL_COUNT <= 64, "profileReady holds one bit per symbol");
+static_assert(SYMBOL_COUNT <= int32_t{8 * sizeof(AlignRows::profileReady)}, "profileReady holds one bit per symbol");
 
 extern AlignRows alignRows;
 
@@ -84,13 +93,6 @@ ALIGN_OWN_FRAME void fillBorder();
 ALIGN_OWN_FRAME void fillInterior();
 int32_t resultCell();                 // D[n1][n2]
 int32_t lastRowCell(int32_t j);       // D[n1][j] for n1 >= 2 and 2 <= j <= n2
-
-inline int32_t minOfThree(int32_t a, int32_t b, int32_t c) {
-    int32_t least = a;
-    if (b < least) least = b;
-    if (c < least) least = c;
-    return least;
-}
 
 inline int32_t stripedIndex(int32_t j, int32_t steps, int32_t lanes) {
     const int32_t p = j - 2;

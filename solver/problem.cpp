@@ -1,4 +1,4 @@
-#include "cost_model.h"
+#include "problem.h"
 
 #include <cstring>
 
@@ -13,7 +13,7 @@ int16_t n2;
 namespace {
 constexpr int32_t WORD = 8;
 constexpr uint64_t DEFAULT_WORD = 0x0101010101010101ull * DEFAULT_COST;  // DEFAULT_COST in every byte
-static_assert(SYMBOL_COUNT % WORD == 0);
+static_assert(SYMBOL_COUNT % WORD == 0, "the defaults are set a word at a time");
 }  // namespace
 
 void setDefaultCosts() {

@@ -1,19 +1,20 @@
 // The interior's rows in 16-bit lanes, written once with the compiler's
 // generic vectors; each kernel file compiles them for its own instruction
 // set and register width, in groups of lanes that run one after the other
-// (align_kernels.h has each kernel's), with its own saturating addition,
+// (kernel_registry.h has each kernel's), with its own saturating addition,
 // lane shifts and way to the row's profile. A kernel's call fills every
 // interior row, so the rows' state stays in registers.
 //
 // A lane holds its values as differences from a 32-bit base of its own, so
-// that 16 bits suffice although R reaches -521,475. For row i the base of
+// that 16 bits suffice although R reaches -MAX_COST (2 MAX_STRING_LENGTH - 1)
+// (the gap sums G and C at their largest, below D >= 0). For row i the base of
 // lane k is R[i-1][e] + LANE_BASE_OFFSET, e the lane's last column: the
 // previous row's true value there, which the row reads first, so the step to
 // the new base is one subtraction a step. Only lane 0's base is kept in 32
 // bits while the rows run; the others follow from the spread between
 // neighbouring lanes' bases, which is all the carries need.
 //
-// Why every value fits, w being the lane length (R as in align_table.h,
+// Why every value fits, w being the lane length (R as in table_passes.h,
 // columns j >= 2, the padding columns past n2 included: they are columns of
 // the symbol '0', as any column of a valid cost model):
 // 1. Interior rows do not rise: R[i][j] <= R[i][j-1] and R[i][j] <= R[i-1][j]
@@ -24,8 +25,9 @@
 //    D[i][j]; vertically the difference is at most that of the row above,
 //    and row 1 never decreases), and G grows by at most MAX_COST a column.
 //    Row 1 falls by at most MAX_COST a column and rises by at most
-//    FIRST_ROW_EXCESS in all (its increments DEFAULT_COST - best exceed the
-//    gap cost at most at the strict drops of best, by 0 + 1 + ... + 99).
+//    FIRST_ROW_EXCESS in all (its increments BORDER_CONSTANT - best exceed
+//    the gap cost at most at the strict drops of best, which starts at
+//    BORDER_CONSTANT: by 0 + 1 + ... + (BORDER_CONSTANT - 1)).
 // 3. A row descends from the one above by at most ROW_DESCENT:
 //    R[i-1][j] - R[i][j] = D[i-1][j] - D[i][j] + gapCost(a), and
 //    D[i-1][j] - D[i][j] is at most MAX_COST for i >= 3 (by the three moves,
@@ -54,12 +56,18 @@
 // bound is the first to fail as lanes grow: MAX_LANE_LENGTH columns at
 // most. So 16-bit arithmetic is exact here for every valid input, and no
 // lane needs a wider retry.
+//
+// Every bound below is an expression of the constants it comes from:
+// MAX_COST, BORDER_CONSTANT (the default cost), the longest string and the
+// lane length. A change of one that the proof no longer covers fails to
+// compile: here when no lane length fits, in the registry
+// (kernel_registry.cpp) when a kernel's lanes or NARROW_STEPS do not.
 #pragma once
 #include <cstddef>
 #include <cstring>
 #include <utility>
 
-#include "align_table.h"
+#include "table_passes.h"
 
 // The vectors never cross a call that is not inlined (the helpers take
 // them by reference), so the ABI warning that targets without the wide
@@ -69,10 +77,9 @@
 
 namespace align::lanes {
 
-constexpr int32_t MAX_COST = 255;  // the highest gap or pair cost
-constexpr int32_t HIGHEST_PROFILE = MAX_COST;       // pair cost 255, gap costs 0
-constexpr int32_t LOWEST_PROFILE = -2 * MAX_COST;   // pair cost 0, gap costs 255
-constexpr int32_t FIRST_ROW_EXCESS = DEFAULT_COST * (DEFAULT_COST - 1) / 2;
+constexpr int32_t HIGHEST_PROFILE = MAX_COST;      // pair cost MAX_COST, gap costs 0
+constexpr int32_t LOWEST_PROFILE = -2 * MAX_COST;  // pair cost 0, gap costs MAX_COST
+constexpr int32_t FIRST_ROW_EXCESS = BORDER_CONSTANT * (BORDER_CONSTANT - 1) / 2;
 constexpr int32_t ROW_DESCENT = FIRST_ROW_EXCESS + 2 * MAX_COST;
 constexpr int32_t LANE_BASE_OFFSET = 16384;
 constexpr int32_t DIAG_LIMIT = LANE_TOP - HIGHEST_PROFILE;
@@ -89,17 +96,18 @@ constexpr bool lengthFits(int32_t w) {
     return highestTerm(w) <= LANE_TOP && LOWEST_TERM >= INT16_MIN && laneSpan(w) - LANE_BASE_OFFSET < DIAG_LIMIT &&
            carriesExact(w);
 }
+// The longest w such that lanes of 1 to w columns all fit; 0 if none does.
 constexpr int32_t longestFittingLane() {
-    int32_t w = 1;
-    while (lengthFits(w + 1)) ++w;
+    int32_t w = 0;
+    while (w < MAX_STRING_LENGTH && lengthFits(w + 1)) ++w;
     return w;
 }
-// The longest lane a kernel may run: the carries' bound is the first to fail.
+// The longest lane a kernel may run.
 constexpr int32_t MAX_LANE_LENGTH = longestFittingLane();
-static_assert(MAX_LANE_LENGTH == 43 && !carriesExact(MAX_LANE_LENGTH + 1));
+static_assert(MAX_LANE_LENGTH >= 1, "no lane length keeps its values in 16 bits: the costs are past the proof");
+static_assert(!carriesExact(MAX_LANE_LENGTH + 1), "the carries' bound is the first to fail, as the proof says");
 // Whether `lanes` lanes hold the longest second string.
 constexpr bool lanesFit(int32_t lanes) { return laneLength(lanes) <= MAX_LANE_LENGTH; }
-static_assert(LOWEST_TERM == -16384 - 5715 && highestCarry(laneLength(32)) == 16320 - 16384);
 
 #define ALIGN_LANES_INLINE __attribute__((always_inline)) inline
 
@@ -346,12 +354,15 @@ ALIGN_LANES_INLINE void laneGroups(V (&carry)[PARTS], V (&shift)[PARTS], V (&spr
 // `Isa` gives the saturating addition and the lane shifts. (Results of a
 // kernel's own functions come back through a reference: clang refuses a
 // wide vector returned across code compiled for narrower registers.)
-template <typename V, int32_t GROUP_PARTS, int32_t GROUPS, typename Isa, typename Profiles>
+// LANES is the kernel's lane count, rows.lanes.
+template <typename V, int32_t GROUP_PARTS, int32_t LANES, typename Isa, typename Profiles>
 ALIGN_LANES_INLINE void laneRows(AlignRows& rows, Profiles& profiles) {
     constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+    static_assert(LANES % (GROUP_PARTS * W) == 0, "the lanes are whole groups of registers");
+    constexpr int32_t GROUPS = LANES / (GROUP_PARTS * W);
     constexpr int32_t PARTS = GROUP_PARTS * GROUPS;
-    constexpr int32_t LANES = PARTS * W;
-    static_assert(LANES <= MAX_LANES);  // and fillInterior keeps steps <= MAX_LANE_LENGTH
+    // (The registry's static_asserts keep every lane within MAX_LANE_LENGTH.)
+    static_assert(LANES <= MAX_LANES, "the rows' lane arrays hold MAX_LANES");
     V carry[PARTS];
     V shift[PARTS];
     V spread[PARTS];

@@ -1,11 +1,9 @@
-#include "align_kernels.h"
-#include "align_lane_row.h"
+#include "kernel_lane_rows.h"
+#include "kernel_registry.h"
 
 namespace align {
 
 namespace {
-
-constexpr int32_t ELEMENTS_PER_LINE = LINE_BYTES / 2;  // int16 elements
 
 int32_t roundedElements(int32_t count) { return (count + ELEMENTS_PER_LINE - 1) / ELEMENTS_PER_LINE * ELEMENTS_PER_LINE; }
 

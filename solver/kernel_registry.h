@@ -3,14 +3,16 @@
 // is an interior to fill; the tests, the fuzz target and the benchmark run
 // every entry the processor can run.
 //
-// To add a kernel: write its interior and profile builder in a file of its
-// own (named for its processor when it needs one, its body guarded by that
-// processor's macro); an interior for another instruction set can be the
-// shared lane rows, lanes::laneRows (align_lane_row.h), under that set's
-// target attribute. Give it a KernelKind, declare it and its check below,
-// add the file to the solver's sources, one row to KERNELS in
-// align_kernel_registry.cpp, in its place by speed, and its case to the two
-// switches there (the compiler names a kind a switch lacks). Every user of
+// To add a kernel: write its interior and profile builder beside its
+// processor's other kernels (kernel_x86.cpp holds SSE4.1, AVX2 and
+// AVX-512), or in a new kernel_PROCESSOR.cpp, its body guarded by that
+// processor's macro, added to the solver's sources; the interior is the
+// shared lane rows, lanes::laneRows (kernel_lane_rows.h), under the
+// instruction set's target attribute. Give it a KernelKind and a lane
+// count, declare its interior below, add one row to KERNELS in
+// kernel_registry.cpp, in its place by speed, and its case to the two
+// switches there (the compiler names a kind a switch lacks). A lane count
+// that the lane proof does not cover fails to compile there. Every user of
 // the registry picks it up from there.
 //
 // The entries hold no addresses, so that the table needs no relocation at
@@ -19,7 +21,7 @@
 #include <cstdint>
 #include <span>
 
-#include "align_table.h"
+#include "table_passes.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #define ALIGN_X86_KERNELS 1
@@ -27,7 +29,14 @@
 
 namespace align {
 
-enum class KernelKind : uint8_t { avx512, avx2, sse41, portable };
+enum class KernelKind : uint8_t {
+#if ALIGN_X86_KERNELS
+    avx512,
+    avx2,
+    sse41,
+#endif
+    portable,
+};
 
 // How a kernel gets the pair profile of a row's symbol: the registry names
 // each kernel's and why; the tests run every kernel under every policy it
@@ -62,16 +71,16 @@ int32_t lanesFor(const KernelEntry& kernel, int32_t n2);
 // Fills rows 2..n1 from row 1 as fillInterior striped it, under the entry's
 // policy, in rows.lanes lanes.
 void runKernel(const KernelEntry& kernel, AlignRows& rows);
-// The first available entry, chosen on the first call; tests may force one.
-const KernelEntry& selectedKernel();
+// Tests may force the choice of a kernel.
 void forceKernel(const KernelEntry& kernel);
 void resetKernelChoice();  // the next use chooses again
 
 // Each kernel's lanes: its registers' lanes times the registers of a group
 // (a step) times the groups, chosen for speed (the README has the figures);
 // a kernel of 16-byte registers runs a second string short enough for
-// lanes of at most NARROW_STEPS columns in one register's lanes alone (the
-// wider registers gained nothing by it).
+// lanes of at most NARROW_STEPS columns in one register's lanes alone,
+// LANES_OF_16_BYTES (the wider registers gained nothing by it).
+constexpr int32_t LANES_OF_16_BYTES = 16 / int32_t{sizeof(int16_t)};
 constexpr int32_t PORTABLE_LANES = 32;
 constexpr int32_t SSE41_LANES = 32;
 constexpr int32_t AVX2_LANES = 32;

@@ -1,8 +1,8 @@
-#include "align_kernels.h"
+#include "kernel_registry.h"
 
 #include <iterator>
 
-#include "align_lane_row.h"
+#include "kernel_lane_rows.h"
 #include "runtime/processor.h"
 
 namespace align {
@@ -13,25 +13,26 @@ namespace {
 // kernel's profile policy, by measurement (the README has the figures):
 // - avx512: looked up per step, one word permute of the row's table a
 //   step: no profile memory at all, where a cache touches two bytes a
-//   column for each symbol of the first string (most of a hundred KiB on
-//   the largest problem) for an interior hardly faster.
+//   column for each symbol of the first string for an interior hardly
+//   faster.
 // - avx2: cached; rebuilding each row costs about what the cache's pages
-//   cost, so whole runs came out within a few per cent either way, and the
-//   cache runs fewer instructions.
-// - sse41, portable: cached; rebuilding each row takes twice to five times
-//   as long.
+//   cost, so whole runs came out about even, and the cache runs fewer
+//   instructions.
+// - sse41, portable: cached; rebuilding each row takes several times as
+//   long.
 constexpr KernelEntry KERNELS[] = {
 #if ALIGN_X86_KERNELS
     {KernelKind::avx512, "avx512", AVX512_LANES, AVX512_LANES, ProfilePolicy::lookupPerStep,
      MEMORY_POLICIES | policyBit(ProfilePolicy::lookupPerStep)},
     {KernelKind::avx2, "avx2", AVX2_LANES, AVX2_LANES, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
-    {KernelKind::sse41, "sse41", SSE41_LANES, 8, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+    {KernelKind::sse41, "sse41", SSE41_LANES, LANES_OF_16_BYTES, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 #endif
-    {KernelKind::portable, "portable", PORTABLE_LANES, 8, ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+    {KernelKind::portable, "portable", PORTABLE_LANES, LANES_OF_16_BYTES, ProfilePolicy::cachePerSymbol,
+     MEMORY_POLICIES},
 };
 
 static_assert(KERNELS[std::size(KERNELS) - 1].kind == KernelKind::portable, "the last entry runs anywhere");
-static_assert(NARROW_STEPS <= lanes::MAX_LANE_LENGTH);
+static_assert(NARROW_STEPS <= lanes::MAX_LANE_LENGTH, "a short second string's lanes keep their values in 16 bits");
 constexpr bool everyKernelFits() {
     for (const KernelEntry& kernel : KERNELS) {
         if (!lanes::lanesFit(kernel.lanes) || kernel.lanes > MAX_LANES) return false;
@@ -47,6 +48,16 @@ constexpr int64_t SMALL_INTERIOR_CELLS = 4096;
 
 const KernelEntry* chosen;
 
+// The first available entry, chosen on the first call.
+const KernelEntry& selectedKernel() {
+    if (chosen == nullptr) {
+        const KernelEntry* entry = KERNELS;
+        while (!kernelAvailable(*entry)) ++entry;  // the last entry runs anywhere
+        chosen = entry;
+    }
+    return *chosen;
+}
+
 }  // namespace
 
 std::span<const KernelEntry> kernelRegistry() { return KERNELS; }
@@ -57,10 +68,6 @@ bool kernelAvailable(const KernelEntry& kernel) {
         case KernelKind::avx512: return processorFeatures().avx512;
         case KernelKind::avx2: return processorFeatures().avx2;
         case KernelKind::sse41: return processorFeatures().sse41;
-#else
-        case KernelKind::avx512:
-        case KernelKind::avx2:
-        case KernelKind::sse41: return false;
 #endif
         case KernelKind::portable: return true;
     }
@@ -77,22 +84,9 @@ void runKernel(const KernelEntry& kernel, AlignRows& rows) {
         case KernelKind::avx512: interiorAvx512(rows, kernel.policy); return;
         case KernelKind::avx2: interiorAvx2(rows, kernel.policy); return;
         case KernelKind::sse41: interiorSse41(rows, kernel.policy); return;
-#else
-        case KernelKind::avx512:
-        case KernelKind::avx2:
-        case KernelKind::sse41: break;
 #endif
         case KernelKind::portable: interiorPortable(rows, kernel.policy); return;
     }
-}
-
-const KernelEntry& selectedKernel() {
-    if (chosen == nullptr) {
-        const KernelEntry* entry = KERNELS;
-        while (!kernelAvailable(*entry)) ++entry;  // the last entry runs anywhere
-        chosen = entry;
-    }
-    return *chosen;
 }
 
 const KernelEntry& kernelFor(int64_t cells) {

@@ -1,0 +1,68 @@
+#include "kernels_agree.h"
+
+#include "full_table.h"
+#include "solver/table_passes.h"
+
+namespace align::oracle {
+
+namespace {
+
+// The first cell of a run that differs from the table, if any: the answer,
+// then the last row from column 2 on.
+bool disagrees(KernelRun& run) {
+    run.column = 0;
+    run.value = resultCell();
+    run.expected = table[n1][n2];
+    if (run.value != run.expected) return true;
+    if (n1 < 2) return false;
+    for (int32_t j = 2; j <= n2; ++j) {
+        run.column = j;
+        run.value = lastRowCell(j);
+        run.expected = table[n1][j];
+        if (run.value != run.expected) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+KernelCheck checkKernel(const KernelEntry& kernel) {
+    KernelCheck check;
+    for (uint32_t bit = 0; bit < 8; ++bit) {
+        if ((kernel.policies >> bit & 1) == 0) continue;
+        KernelEntry variant = kernel;
+        variant.policy = static_cast<ProfilePolicy>(bit);
+        forceKernel(variant);
+        fillBorder();
+        fillInterior();
+        KernelRun run{&kernel, variant.policy};
+        if (disagrees(run)) {
+            if (check.disagreements == 0) check.first = run;
+            ++check.disagreements;
+        }
+        ++check.runs;
+    }
+    resetKernelChoice();
+    return check;
+}
+
+KernelCheck checkEveryKernel() {
+    KernelCheck check;
+    for (const KernelEntry& kernel : kernelRegistry()) {
+        if (!kernelAvailable(kernel)) continue;
+        const KernelCheck part = checkKernel(kernel);
+        if (check.disagreements == 0) check.first = part.first;
+        check.runs += part.runs;
+        check.disagreements += part.disagreements;
+    }
+    return check;
+}
+
+std::string describe(const KernelRun& run) {
+    const std::string where = run.column == 0 ? "the answer" : "column " + std::to_string(run.column);
+    return std::string("kernel ") + (run.kernel != nullptr ? run.kernel->name : "?") + " policy " +
+           std::to_string(static_cast<int>(run.policy)) + " " + where + ": " + std::to_string(run.value) +
+           ", the table " + std::to_string(run.expected);
+}
+
+}  // namespace align::oracle

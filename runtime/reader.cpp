@@ -1,8 +1,8 @@
 // The reader: the buffer and its refill, and the single operations that
 // take characters, number tokens and line ends out of it. The number syntax
-// is number_syntax.cpp's, the batches of lines take_line.cpp's and
-// take_char_run.cpp's.
-#include "common_paths.h"
+// is number_syntax.cpp's, the batches of lines and of characters
+// line_batches.cpp's.
+#include "fast_paths.h"
 #include "reader_internal.h"
 #include "runtime/reader.h"
 #include "runtime/reader_view.h"

@@ -1,7 +1,9 @@
+// The reader's batches: lines of the usual form (`X 123`, `X Y 123`) taken
+// many at a time, and runs of characters of one range.
 #include <bit>
 #include <cstring>
 
-#include "common_paths.h"
+#include "fast_paths.h"
 #include "stream_internal.h"
 #include "line_scanner.h"
 #include "os.h"
@@ -231,6 +233,20 @@ int32_t takeOpenedLines(TextReader& in, uint8_t* chars, int32_t count, uint32_t 
         return takeShape<3, 0b101>(in, chars, count, checked, low, high, values, maxLines);
     }
     return takeShape<0, 0>(in, chars, count, checked, low, high, values, maxLines);
+}
+
+int32_t takeCharRun(TextReader& in, uint8_t* dest, int32_t capacity, uint8_t first, uint8_t last) {
+    if (ioErrorCode != 0) return 0;
+    const int32_t start = in.bufferPos;
+    const int32_t end = in.bufferEnd - start < capacity ? in.bufferEnd : start + capacity;
+    int32_t pos = start;
+    for (; pos < end; ++pos) {
+        const uint8_t c = in.buffer[pos];
+        if (c < first || c > last) break;
+        dest[pos - start] = c;
+    }
+    in.bufferPos = pos;
+    return pos - start;
 }
 
 }  // namespace align

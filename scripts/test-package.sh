@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Checks the packages that scripts/package.sh made in build-package/:
-# lintian finds no error and no warning in them; the Debian packages hold
-# and do what they should (tests/install/install_test.py deb); and the same
+# lintian finds no error, warning or information in them; the Debian
+# packages hold and do what they should (tests/install/install_test.py deb); and the same
 # tree, copied to another folder (build-package-again/tree), gives the same
 # programs (scripts/build.sh's, the clang build's, the package build's and
 # the Windows builds') and the same packages, byte for byte. Installs first what is missing
@@ -14,7 +14,7 @@ cd "$root"
 status=0
 
 echo "== lintian"
-lintian -I --pedantic --fail-on error,warning build-package/*.deb || status=1
+lintian -I --pedantic --fail-on error,warning,info build-package/*.deb || status=1
 echo "== the Debian packages, unpacked"
 python3 tests/install/install_test.py deb build-package || status=1
 

@@ -43,8 +43,10 @@ static_assert(everyKernelFits(), "every kernel's longest lane keeps its values i
 
 // Below this many cells the portable kernel fills the interior in less time
 // than a faster one and the processor queries it needs (two CPUID, 3 us
-// each under a hypervisor); see the README's figures.
-constexpr int64_t SMALL_INTERIOR_CELLS = 4096;
+// each under a hypervisor). Measured in whole runs: the portable kernel
+// wins by about 5 us at 100 x 100 cells, ties at 120 x 120 and loses by
+// about 4 us at 150 x 150; see the README's figures.
+constexpr int64_t SMALL_INTERIOR_CELLS = 12000;
 
 const KernelEntry* chosen;
 

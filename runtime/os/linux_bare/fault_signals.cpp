@@ -102,11 +102,11 @@ void catchTerminatingSignals() {
     }
 }
 
+// Removing the filter is one store: the handlers stay, and a fault that
+// finds no filter gets the default action (onFault), as it would with the
+// handlers removed, without the four system calls at every program's end.
 void osSetFaultFilter(FaultFilter filter) {
     if (filter != nullptr && installedFilter == nullptr) installHandlers();
-    if (filter == nullptr && installedFilter != nullptr) {
-        for (int sig : FAULT_SIGNALS) setHandler(sig, HANDLER_DEFAULT);
-    }
     installedFilter = filter;
 }
 

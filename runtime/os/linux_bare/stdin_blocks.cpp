@@ -50,7 +50,8 @@ long topUp() {
 }  // namespace
 
 void readStdinInBlocks() {
-    if (state.inBlocks) return;
+    // No test of inBlocks first: called once, and a read before the first
+    // write would fault the state's page twice (a zero page, then a copy).
     const long offset = systemCall(Syscall::lseek, STDIN_FD, 0, SEEK_FROM_CURRENT);
     if (offset < 0) return;  // not seekable after all: read it directly
     state.startOffset = offset;

@@ -15,6 +15,7 @@ namespace align {
 
 // Standard input is a regular file: reads go through the blocks from now on
 // (unless it cannot tell its offset, which it then leaves to direct reads).
+// Called once, when standard input is bound.
 void readStdinInBlocks();
 bool stdinReadsInBlocks();
 // Like read(2) on standard input: the count, or the kernel's -errno.

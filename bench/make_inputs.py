@@ -15,8 +15,9 @@ SYMBOLS = [chr(c) for c in range(48, 96)]
 
 def main():
     if len(sys.argv) > 2 or (len(sys.argv) == 2 and sys.argv[1].startswith("-")):
-        sys.stderr.write("usage: make_inputs.py [FOLDER]\n" + __doc__)
-        sys.exit(0 if sys.argv[1:] in (["-h"], ["--help"]) else 2)
+        asked = sys.argv[1:] in (["-h"], ["--help"])
+        (sys.stdout if asked else sys.stderr).write("usage: make_inputs.py [FOLDER]\n" + __doc__)
+        sys.exit(0 if asked else 2)
     out = sys.argv[1] if len(sys.argv) > 1 else "."
     os.makedirs(out, exist_ok=True)
     rng = random.Random(2026)

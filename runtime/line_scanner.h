@@ -16,7 +16,7 @@
 namespace align {
 
 // What a window's classes are made with.
-enum class ScanIsa : uint8_t { words, sse2, avx2, avx512, neon };
+enum class ScanIsa : uint8_t { words, sse2, avx2, avx512, avx512vbmi2, neon };
 
 // The baseline of this processor's architecture, used without asking it
 // anything (`words`: no vector scanner, the plain steps take each line).

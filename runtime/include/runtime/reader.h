@@ -65,7 +65,7 @@ struct LineOpening {
 // them; `baseline`, `avx2` and `avx512` (where the processor has them) scan
 // with those alone; `lineByLine` takes each line by the word path. All give
 // the same lines; the tests and the fuzz targets run each.
-enum class LineScanner : uint8_t { automatic, baseline, avx2, avx512, lineByLine };
+enum class LineScanner : uint8_t { automatic, baseline, avx2, avx512, avx512vbmi2, lineByLine };
 void setLineScanner(LineScanner scanner);
 
 // The characters from `first` to `last` that come next, at most `capacity`,

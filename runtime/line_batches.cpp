@@ -158,15 +158,21 @@ template <int32_t COUNT, uint32_t CHECKED>
             const auto blocks = static_cast<int32_t>((readable - base) / 64 * 64);
             at = scanUsualLines(isa, base, at, to < blocks ? to : blocks, opening, chars, value, valuesEnd);
         }
-        // The lines in the usual form with room for the test, that the
-        // scanner left or that it does not take.
-        while (value != valuesEnd && readable - (base + at) >= count + USUAL_ROOM) {
-            const uint8_t* const next = usualLineEnd(base + at + count, *value);
-            if (next == nullptr || next > base + to || !openingInRange(base + at, opening)) break;
-            std::memcpy(chars, base + at, static_cast<size_t>(count));
-            at = static_cast<int32_t>(next - base);
-            chars += count;
-            ++value;
+        // The lines in the usual form with room for the test before `to`,
+        // that the scanner left or that it does not take. A usual line ends
+        // within the test's bytes, so before `to` too.
+        if (value != valuesEnd) {
+            const uint8_t* line = base + at;
+            const uint8_t* const end = base + to;
+            while (end - line >= count + USUAL_ROOM) {
+                const uint8_t* const next = usualLineEnd(line + count, *value);
+                if (next == nullptr || !openingInRange(line, opening)) break;
+                std::memcpy(chars, line, static_cast<size_t>(count));
+                line = next;
+                chars += count;
+                if (++value == valuesEnd) break;
+            }
+            at = static_cast<int32_t>(line - base);
         }
         if (at != from) {
             commitTaken(in, at);

@@ -375,9 +375,10 @@ ALIGN_SCAN_WINDOWS ALIGN_SCAN_INLINE int32_t scanWindows(const uint8_t* base, in
             taken = ~uint64_t{0} >> _lzcnt_u64(take);
         }
         const auto lines = static_cast<uint32_t>(_mm_popcnt_u64(take));
-        _mm512_mask_storeu_epi8(outChars, _bzhi_u64(~uint64_t{0}, lines * static_cast<uint32_t>(count)),
+        const int32_t charCount = static_cast<int32_t>(lines) * count;
+        _mm512_mask_storeu_epi8(outChars, _bzhi_u64(~uint64_t{0}, static_cast<uint32_t>(charCount)),
                                 _mm512_maskz_compress_epi8(opened & taken, v));
-        outChars += lines * static_cast<uint32_t>(count);
+        outChars += charCount;
         // Each line's number from the four bytes before its LF, compressed
         // into a word a line: hundreds, tens, units and the CR, the digits
         // as values and every other byte 0 (a space or the opening's end

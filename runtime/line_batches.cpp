@@ -82,16 +82,17 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
 // with the buffer's: in the buffer as it stands, or past it in the bytes
 // read ahead, after the refills that the single operations would have made
 // on the way (one a buffer's worth, up to the one that holds the last byte
-// taken), which cannot fail.
-[[gnu::always_inline]] inline void commitTaken(TextReader& in, int32_t at) {
+// taken), which cannot fail. Whether it refilled.
+[[gnu::always_inline]] inline bool commitTaken(TextReader& in, int32_t at) {
     if (at <= in.bufferEnd) {
         in.bufferPos = at;
-        return;
+        return false;
     }
     const int32_t past = at - in.bufferEnd;
     const int32_t last = (past - 1) / STREAM_BUFFER_SIZE;
     for (int32_t k = 0; k <= last; ++k) refill(in);
     in.bufferPos = past - last * STREAM_BUFFER_SIZE;
+    return true;
 }
 
 LineScanner scannerSetting = LineScanner::automatic;
@@ -134,12 +135,13 @@ template <int32_t COUNT, uint32_t CHECKED>
     const ScanIsa isa = scanIsa();
     uint32_t* value = values;
     uint32_t* const valuesEnd = values + maxLines;
+    // What is read ahead changes with a refill alone.
+    const uint8_t* ahead = nullptr;
+    int32_t aheadCount = osReadAhead(in.handle, &ahead);
     while (value != valuesEnd) {
         // The bytes the lines are taken from: the buffer's, and where the
         // next refills' bytes are read ahead (behind the buffer's own in the
         // same memory), those of as many whole refills as there are.
-        const uint8_t* ahead = nullptr;
-        const int32_t aheadCount = osReadAhead(in.handle, &ahead);
         const int32_t refills = aheadCount / STREAM_BUFFER_SIZE;
         const uint8_t* const base = refills > 0 ? ahead - in.bufferEnd : in.buffer;
         const uint8_t* const readable = refills > 0 ? ahead + aheadCount : in.buffer + in.bufferEnd;
@@ -161,21 +163,27 @@ template <int32_t COUNT, uint32_t CHECKED>
         // The lines in the usual form with room for the test before `to`,
         // that the scanner left or that it does not take. A usual line ends
         // within the test's bytes, so before `to` too.
+        // In registers: `chars` and `value` are the scanner's to move on,
+        // so they stay in memory.
         if (value != valuesEnd) {
             const uint8_t* line = base + at;
             const uint8_t* const end = base + to;
+            uint8_t* outChars = chars;
+            uint32_t* out = value;
             while (end - line >= count + USUAL_ROOM) {
-                const uint8_t* const next = usualLineEnd(line + count, *value);
+                const uint8_t* const next = usualLineEnd(line + count, *out);
                 if (next == nullptr || !openingInRange(line, opening)) break;
-                std::memcpy(chars, line, static_cast<size_t>(count));
+                std::memcpy(outChars, line, static_cast<size_t>(count));
                 line = next;
-                chars += count;
-                if (++value == valuesEnd) break;
+                outChars += count;
+                if (++out == valuesEnd) break;
             }
             at = static_cast<int32_t>(line - base);
+            chars = outChars;
+            value = out;
         }
         if (at != from) {
-            commitTaken(in, at);
+            if (commitTaken(in, at)) aheadCount = osReadAhead(in.handle, &ahead);
             continue;
         }
         // Otherwise one line in plain form in the buffer, or none. readChar

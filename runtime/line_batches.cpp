@@ -98,11 +98,13 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
 LineScanner scannerSetting = LineScanner::automatic;
 // Lines taken so far: AVX2 repays the processor query (two CPUID, 3 us each
 // under a hypervisor) only over thousands of lines, so the automatic
-// scanner asks once it has taken that many and nobody has asked yet.
+// scanner asks once it has taken that many, or once that many lines' bytes
+// (at most 8 a usual line) are read ahead, and nobody has asked yet.
 int64_t linesTaken;
 constexpr int64_t ASK_AFTER_LINES = 4096;
+constexpr int32_t ASK_AFTER_BYTES_AHEAD = ASK_AFTER_LINES * 8;
 
-ScanIsa scanIsa() {
+ScanIsa scanIsa(int32_t aheadCount) {
     switch (scannerSetting) {
         case LineScanner::lineByLine: return ScanIsa::words;
         case LineScanner::baseline: return baselineScanIsa();
@@ -111,7 +113,9 @@ ScanIsa scanIsa() {
         case LineScanner::avx512vbmi2: return ScanIsa::avx512vbmi2;
         case LineScanner::automatic: break;
     }
-    if (!processorFeaturesKnown() && linesTaken < ASK_AFTER_LINES) return baselineScanIsa();
+    if (!processorFeaturesKnown() && linesTaken < ASK_AFTER_LINES && aheadCount < ASK_AFTER_BYTES_AHEAD) {
+        return baselineScanIsa();
+    }
     const ProcessorFeatures& features = processorFeatures();
     if (!features.bmi2) return baselineScanIsa();
     if (features.avx512vbmi2) return ScanIsa::avx512vbmi2;
@@ -132,12 +136,12 @@ template <int32_t COUNT, uint32_t CHECKED>
                                                 uint8_t low, uint8_t high, uint32_t* values, int32_t maxLines) {
     const int32_t count = COUNT != 0 ? COUNT : anyCount;
     const LineOpening opening{count, COUNT != 0 ? CHECKED : anyChecked, low, high};
-    const ScanIsa isa = scanIsa();
-    uint32_t* value = values;
-    uint32_t* const valuesEnd = values + maxLines;
     // What is read ahead changes with a refill alone.
     const uint8_t* ahead = nullptr;
     int32_t aheadCount = osReadAhead(in.handle, &ahead);
+    const ScanIsa isa = scanIsa(aheadCount);
+    uint32_t* value = values;
+    uint32_t* const valuesEnd = values + maxLines;
     while (value != valuesEnd) {
         // The bytes the lines are taken from: the buffer's, and where the
         // next refills' bytes are read ahead (behind the buffer's own in the

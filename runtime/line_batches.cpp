@@ -98,8 +98,8 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
 LineScanner scannerSetting = LineScanner::automatic;
 // Lines taken so far: AVX2 repays the processor query (two CPUID, 3 us each
 // under a hypervisor) only over thousands of lines, so the automatic
-// scanner asks once it has taken that many, or once that many lines' bytes
-// (at most 8 a usual line) are read ahead, and nobody has asked yet.
+// scanner asks once it has taken that many, or once the bytes read ahead
+// would hold about as many (8 bytes a line), and nobody has asked yet.
 int64_t linesTaken;
 constexpr int64_t ASK_AFTER_LINES = 4096;
 constexpr int32_t ASK_AFTER_BYTES_AHEAD = ASK_AFTER_LINES * 8;
@@ -160,15 +160,15 @@ template <int32_t COUNT, uint32_t CHECKED>
                               isa == ScanIsa::avx512vbmi2);
         int32_t at = from;
         if (vectors) {
-            // The scanner reads whole 64-byte blocks from `base`.
-            const auto blocks = static_cast<int32_t>((readable - base) / 64 * 64);
+            // The scanner reads whole blocks from `base`: those of the bytes read.
+            const auto blocks = static_cast<int32_t>((readable - base) / SCAN_BLOCK_BYTES * SCAN_BLOCK_BYTES);
             at = scanUsualLines(isa, base, at, to < blocks ? to : blocks, opening, chars, value, valuesEnd);
         }
         // The lines in the usual form with room for the test before `to`,
-        // that the scanner left or that it does not take. A usual line ends
-        // within the test's bytes, so before `to` too.
-        // In registers: `chars` and `value` are the scanner's to move on,
-        // so they stay in memory.
+        // that the scanner left or that it does not take (a usual line ends
+        // within the test's bytes, so before `to` too); the outputs in
+        // locals, which stay in registers, as the scanner's references to
+        // `chars` and `value` keep those in memory.
         if (value != valuesEnd) {
             const uint8_t* line = base + at;
             const uint8_t* const end = base + to;

@@ -18,7 +18,7 @@ namespace align {
 
 namespace {
 
-constexpr int32_t BLOCK = 64;  // bytes a word of classes covers
+constexpr int32_t BLOCK = SCAN_BLOCK_BYTES;  // bytes a word of classes covers
 // Words a step of the scan classifies and checks at once.
 constexpr int32_t STEP_WORDS = 16;
 // The shortest usual line after its opening: a space, a digit, CR LF.

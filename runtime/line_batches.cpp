@@ -186,11 +186,13 @@ template <int32_t COUNT, uint32_t CHECKED>
             chars = outChars;
             value = out;
         }
-        if (at != from) {
-            if (commitTaken(in, at)) aheadCount = osReadAhead(in.handle, &ahead);
+        if (at != from && commitTaken(in, at)) {
+            aheadCount = osReadAhead(in.handle, &ahead);
             continue;
         }
-        // Otherwise one line in plain form in the buffer, or none. readChar
+        if (value == valuesEnd) break;
+        // Within the bytes as they stand the scan and the word path take no
+        // more: one line in plain form in the buffer, or none. readChar
         // takes the characters from the buffer as it stands only if they are
         // all there, and the number read that follows refills an empty one.
         const uint8_t* const first = in.buffer + in.bufferPos;

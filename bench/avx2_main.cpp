@@ -4,6 +4,6 @@
 #include "solver/driver.h"
 
 int main() {
-    align::limitProcessorFeatures({.sse41 = true, .avx2 = true, .bmi2 = true, .avx512 = false});
+    align::limitProcessorFeatures({.sse41 = true, .avx2 = true, .bmi2 = true, .avx512 = false, .avx512vbmi2 = false});
     align::alignMain();
 }

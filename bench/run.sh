@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
 # Benchmarks: the solver alone (Google Benchmark, cell updates per second,
 # the full-table recurrence beside each interior kernel under each profile
-# policy) and whole runs of the program against floor programs that only
-# read stdin and write one line, on typical and extreme inputs: an empty
-# input, the worked example, two strings of 50 and of 200 symbols with a few
-# cost lines, the largest problem and a problem of 32767 gap and 32767 pair
-# lines (from a file and from a pipe).
+# policy), the problem reader alone on many lines (reader_bench, under each
+# line scanner, from a file and from a pipe) and whole runs of the program
+# against floor programs that only read stdin and write one line, on
+# typical and extreme inputs: an empty input, the worked example, two
+# strings of 50 and of 200 symbols with a few cost lines, the largest
+# problem and a problem of 32767 gap and 32767 pair lines (from a file and
+# from a pipe).
 #   floor-nolibc     no C library: its own entry point, raw system calls, 64 KiB reads
 #   floor-nolibc256  the same with 256-byte reads, as the program reads a pipe
 #   floor            a plain C program, 64 KiB reads, dynamically linked
@@ -43,6 +45,10 @@ inputs=(empty worked-example typical-50 typical-200 largest many-lines)
 
 echo "== solver alone, largest problem (1023 x 1023 cells)"
 "$root/build-bench/bench/solver_bench" --benchmark_repetitions=9 --benchmark_report_aggregates_only=true \
+  2>/dev/null | grep -E 'median'
+
+echo "== problem reader alone, 32767 gap + 32767 pair lines, in process"
+"$root/build-bench/bench/reader_bench" --benchmark_repetitions=5 --benchmark_report_aggregates_only=true \
   2>/dev/null | grep -E 'median'
 
 cd "$out"

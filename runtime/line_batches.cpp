@@ -36,10 +36,6 @@ constexpr uint32_t FIRST_CR_SHIFT = 2 * 8;   // one digit
 constexpr uint32_t CR_SHIFT_SPREAD = 2 * 8;  // up to three digits
 constexpr uint32_t UNITS_BYTE_END = 4 * 8;   // the digits moved to end at byte 3
 
-// A line that runs on past the buffer is put together in a small copy; it
-// has room for this many characters before the number.
-constexpr int32_t MAX_CHARS_ACROSS = 3;
-
 // The eight bytes at `at` as a number, the first in the low byte.
 inline uint64_t littleEndianWord(const uint8_t* at) {
     uint64_t word = 0;
@@ -82,74 +78,47 @@ inline uint64_t littleEndianWord(const uint8_t* at) {
     return at + crShift / 8 + 2;
 }
 
-// A usual line that starts near the buffer's end, where the bytes that the
-// next refill gives are already read ahead: then that refill cannot fail,
-// the single operations would make it somewhere in the line, and they would
-// end where the take leaves the stream. The characters go to `chars`; gives
-// the line's length, or 0 for any other case.
-[[gnu::always_inline]] inline int32_t usualLineAcross(const uint8_t* first, int32_t inBuffer, const uint8_t* ahead,
-                                                      int32_t aheadCount, LineOpening opening, uint8_t* chars,
-                                                      uint32_t& value) {
-    const int32_t count = opening.count;
-    // Zeros after the bytes known: no part of a usual line.
-    uint8_t line[MAX_CHARS_ACROSS + USUAL_ROOM] = {};
-    const int32_t known = count + USUAL_ROOM - inBuffer < aheadCount ? count + USUAL_ROOM : inBuffer + aheadCount;
-    // A few bytes: one plain loop, which the compiler keeps as a loop.
-    for (int32_t k = 0; k < known; ++k) line[k] = k < inBuffer ? first[k] : ahead[k - inBuffer];
-    const uint8_t* const lineEnd = usualLineEnd(line + count, value);
-    if (lineEnd == nullptr || !openingInRange(line, opening)) return 0;
-    std::memcpy(chars, line, static_cast<size_t>(count));
-    return static_cast<int32_t>(lineEnd - line);
-}
-
-// The usual lines from `first`, near the buffer's end, on into the bytes
-// read ahead, as many as the scanner takes there within whole buffers'
-// worth of them (each the bytes of one refill); then the refills that the
-// single operations would have made on the way. Gives the place after the
-// last line in the buffer as it then stands, or nullptr (nothing consumed).
-[[gnu::always_inline]] inline const uint8_t* linesAhead(TextReader& in, const uint8_t* first, ScanIsa isa,
-                                                        const uint8_t* ahead, int32_t aheadCount,
-                                                        LineOpening opening, uint8_t*& chars, uint32_t*& value,
-                                                        const uint32_t* valuesEnd) {
-    const auto inBuffer = static_cast<int32_t>(in.buffer + in.bufferEnd - first);
-    int32_t at = 0;  // the place in the bytes ahead
-    if (inBuffer > 0) {
-        const int32_t length = usualLineAcross(first, inBuffer, ahead, aheadCount, opening, chars, *value);
-        if (length == 0) return nullptr;
-        chars += opening.count;
-        ++value;
-        if (length <= inBuffer) return first + length;
-        at = length - inBuffer;
+// Leaves the stream where the lines taken end, `at` in the bytes that start
+// with the buffer's: in the buffer as it stands, or past it in the bytes
+// read ahead, after the refills that the single operations would have made
+// on the way (one a buffer's worth, up to the one that holds the last byte
+// taken), which cannot fail. Whether it refilled.
+[[gnu::always_inline]] inline bool commitTaken(TextReader& in, int32_t at) {
+    if (at <= in.bufferEnd) {
+        in.bufferPos = at;
+        return false;
     }
-    const int32_t refills = aheadCount / STREAM_BUFFER_SIZE;
-    if (isa != ScanIsa::words && value != valuesEnd && refills > 0) {
-        at = scanUsualLines(isa, ahead, at, refills * STREAM_BUFFER_SIZE, opening, chars, value, valuesEnd);
-    }
-    if (at == 0) return nullptr;
-    // One refill a buffer's worth, up to the one that holds the last byte taken.
-    const int32_t last = (at - 1) / STREAM_BUFFER_SIZE;
+    const int32_t past = at - in.bufferEnd;
+    const int32_t last = (past - 1) / STREAM_BUFFER_SIZE;
     for (int32_t k = 0; k <= last; ++k) refill(in);
-    return in.buffer + (at - last * STREAM_BUFFER_SIZE);
+    in.bufferPos = past - last * STREAM_BUFFER_SIZE;
+    return true;
 }
 
 LineScanner scannerSetting = LineScanner::automatic;
 // Lines taken so far: AVX2 repays the processor query (two CPUID, 3 us each
 // under a hypervisor) only over thousands of lines, so the automatic
-// scanner asks once it has taken that many and nobody has asked yet.
+// scanner asks once it has taken that many, or once the bytes read ahead
+// would hold about as many (8 bytes a line), and nobody has asked yet.
 int64_t linesTaken;
 constexpr int64_t ASK_AFTER_LINES = 4096;
+constexpr int32_t ASK_AFTER_BYTES_AHEAD = ASK_AFTER_LINES * 8;
 
-ScanIsa scanIsa() {
+ScanIsa scanIsa(int32_t aheadCount) {
     switch (scannerSetting) {
         case LineScanner::lineByLine: return ScanIsa::words;
         case LineScanner::baseline: return baselineScanIsa();
         case LineScanner::avx2: return ScanIsa::avx2;
         case LineScanner::avx512: return ScanIsa::avx512;
+        case LineScanner::avx512vbmi2: return ScanIsa::avx512vbmi2;
         case LineScanner::automatic: break;
     }
-    if (!processorFeaturesKnown() && linesTaken < ASK_AFTER_LINES) return baselineScanIsa();
+    if (!processorFeaturesKnown() && linesTaken < ASK_AFTER_LINES && aheadCount < ASK_AFTER_BYTES_AHEAD) {
+        return baselineScanIsa();
+    }
     const ProcessorFeatures& features = processorFeatures();
     if (!features.bmi2) return baselineScanIsa();
+    if (features.avx512vbmi2) return ScanIsa::avx512vbmi2;
     if (features.avx512) return ScanIsa::avx512;
     return features.avx2 ? ScanIsa::avx2 : baselineScanIsa();
 }
@@ -167,58 +136,77 @@ template <int32_t COUNT, uint32_t CHECKED>
                                                 uint8_t low, uint8_t high, uint32_t* values, int32_t maxLines) {
     const int32_t count = COUNT != 0 ? COUNT : anyCount;
     const LineOpening opening{count, COUNT != 0 ? CHECKED : anyChecked, low, high};
-    const ScanIsa isa = scanIsa();
-    // The baseline and AVX2 scanners pay over a file's bytes read ahead,
-    // whole refills at a time; within one refill's buffer the word path is
-    // as fast or faster (the README has the figures), so the automatic
-    // choice leaves the buffer to it unless AVX-512 is there.
-    const ScanIsa bufferIsa = scannerSetting == LineScanner::automatic && isa != ScanIsa::avx512 ? ScanIsa::words : isa;
-    const uint8_t* first = in.buffer + in.bufferPos;
+    // What is read ahead changes with a refill alone.
+    const uint8_t* ahead = nullptr;
+    int32_t aheadCount = osReadAhead(in.handle, &ahead);
+    const ScanIsa isa = scanIsa(aheadCount);
     uint32_t* value = values;
     uint32_t* const valuesEnd = values + maxLines;
     while (value != valuesEnd) {
-        const uint8_t* const end = in.buffer + in.bufferEnd;
-        if (bufferIsa != ScanIsa::words) {
-            first = in.buffer + scanUsualLines(bufferIsa, in.buffer, static_cast<int32_t>(first - in.buffer), in.bufferEnd,
-                                               opening, chars, value, valuesEnd);
-            if (value == valuesEnd) break;
+        // The bytes the lines are taken from: the buffer's, and where the
+        // next refills' bytes are read ahead (behind the buffer's own in the
+        // same memory), those of as many whole refills as there are.
+        const int32_t refills = aheadCount / STREAM_BUFFER_SIZE;
+        const uint8_t* const base = refills > 0 ? ahead - in.bufferEnd : in.buffer;
+        const uint8_t* const readable = refills > 0 ? ahead + aheadCount : in.buffer + in.bufferEnd;
+        const int32_t to = in.bufferEnd + refills * STREAM_BUFFER_SIZE;
+        const int32_t from = in.bufferPos;
+        // The baseline and AVX2 scanners pay over the bytes of refills;
+        // within one refill's buffer the word path is as fast or faster (the
+        // README has the figures), so the automatic choice leaves a buffer
+        // alone to it unless AVX-512 is there.
+        const bool vectors = isa != ScanIsa::words &&
+                             (refills > 0 || scannerSetting != LineScanner::automatic || isa == ScanIsa::avx512 ||
+                              isa == ScanIsa::avx512vbmi2);
+        int32_t at = from;
+        if (vectors) {
+            // The scanner reads whole blocks from `base`: those of the bytes read.
+            const auto blocks = static_cast<int32_t>((readable - base) / SCAN_BLOCK_BYTES * SCAN_BLOCK_BYTES);
+            at = scanUsualLines(isa, base, at, to < blocks ? to : blocks, opening, chars, value, valuesEnd);
         }
-        // The lines in the usual form with room for the test in the buffer.
-        while (end - first >= count + USUAL_ROOM) {
-            const uint8_t* const next = usualLineEnd(first + count, *value);
-            if (next == nullptr || !openingInRange(first, opening)) break;
-            std::memcpy(chars, first, static_cast<size_t>(count));
-            first = next;
-            chars += count;
-            if (++value == valuesEnd) break;
+        // The lines in the usual form with room for the test before `to`,
+        // that the scanner left or that it does not take (a usual line ends
+        // within the test's bytes, so before `to` too); the outputs in
+        // locals, which stay in registers, as the scanner's references to
+        // `chars` and `value` keep those in memory.
+        if (value != valuesEnd) {
+            const uint8_t* line = base + at;
+            const uint8_t* const end = base + to;
+            uint8_t* outChars = chars;
+            uint32_t* out = value;
+            while (end - line >= count + USUAL_ROOM) {
+                const uint8_t* const next = usualLineEnd(line + count, *out);
+                if (next == nullptr || !openingInRange(line, opening)) break;
+                std::memcpy(outChars, line, static_cast<size_t>(count));
+                line = next;
+                outChars += count;
+                if (++out == valuesEnd) break;
+            }
+            at = static_cast<int32_t>(line - base);
+            chars = outChars;
+            value = out;
         }
-        if (value == valuesEnd) break;
-        // Otherwise: lines in the usual form across the refill and on into
-        // the bytes read ahead, or one line in plain form in the buffer, or
-        // none.
-        const uint8_t* ahead = nullptr;
-        const int32_t aheadCount =
-            end - first < count + USUAL_ROOM && count <= MAX_CHARS_ACROSS ? osReadAhead(in.handle, &ahead) : 0;
-        if (aheadCount > 0) {
-            const uint8_t* const next = linesAhead(in, first, isa, ahead, aheadCount, opening, chars, value, valuesEnd);
-            if (next == nullptr) break;
-            first = next;
+        if (at != from && commitTaken(in, at)) {
+            aheadCount = osReadAhead(in.handle, &ahead);
             continue;
         }
-        // readChar takes the characters from the buffer as it stands only if
-        // they are all there, and the number read that follows refills an
-        // empty one.
+        if (value == valuesEnd) break;
+        // Within the bytes as they stand the scan and the word path take no
+        // more: one line in plain form in the buffer, or none. readChar
+        // takes the characters from the buffer as it stands only if they are
+        // all there, and the number read that follows refills an empty one.
+        const uint8_t* const first = in.buffer + in.bufferPos;
+        const uint8_t* const end = in.buffer + in.bufferEnd;
         if (end - first <= count || !openingInRange(first, opening)) break;
         const uint8_t* const numberEnd = plainDecimalEnd(first + count, end, UNSIGNED_LIMIT, *value);
         if (numberEnd == nullptr) break;
         const uint8_t* const next = lineEndInBuffer(numberEnd, end);
         if (next == nullptr) break;
         std::memcpy(chars, first, static_cast<size_t>(count));
-        first = next;
+        in.bufferPos = static_cast<int32_t>(next - in.buffer);
         chars += count;
         ++value;
     }
-    in.bufferPos = static_cast<int32_t>(first - in.buffer);
     linesTaken += value - values;
     return static_cast<int32_t>(value - values);
 }

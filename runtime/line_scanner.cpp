@@ -18,7 +18,7 @@ namespace align {
 
 namespace {
 
-constexpr int32_t BLOCK = 64;  // bytes a word of classes covers
+constexpr int32_t BLOCK = SCAN_BLOCK_BYTES;  // bytes a word of classes covers
 // Words a step of the scan classifies and checks at once.
 constexpr int32_t STEP_WORDS = 16;
 // The shortest usual line after its opening: a space, a digit, CR LF.
@@ -310,6 +310,109 @@ ALIGN_SCAN_AVX512 int32_t scanAvx512(const uint8_t* base, int32_t from, int32_t 
                                      uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
     return scanSteps<Avx512Scan>(base, from, to, opening, chars, values, valuesEnd);
 }
+
+// AVX-512 with VBMI2 takes the lines of a 64-byte window from a line start
+// at once, with no step a line: the window's lines end within it, so their
+// masks need nothing from a window before or after, and the bytes the take
+// gives (the openings' characters, each number's hundreds, tens and units)
+// are compressed out of the window by their masks. A window past the last
+// valid byte is loaded masked: nothing is read there.
+#define ALIGN_SCAN_WINDOWS __attribute__((target("avx512f,avx512bw,avx512vl,avx512vbmi2,bmi,bmi2,popcnt,lzcnt")))
+
+template <int32_t COUNT, uint32_t CHECKED>
+ALIGN_SCAN_WINDOWS ALIGN_SCAN_INLINE int32_t scanWindows(const uint8_t* base, int32_t from, int32_t to,
+                                                         const LineOpening& opening, uint8_t*& chars,
+                                                         uint32_t*& values, const uint32_t* valuesEnd) {
+    const int32_t count = COUNT != 0 ? COUNT : opening.count;
+    const uint32_t checked = COUNT != 0 ? CHECKED : opening.checked;
+    const __m512i crs = _mm512_set1_epi8(CR);
+    const __m512i lfs = _mm512_set1_epi8(LF);
+    const __m512i spaces = _mm512_set1_epi8(' ');
+    const __m512i zeros = _mm512_set1_epi8('0');
+    const __m512i nines = _mm512_set1_epi8(9);
+    const __m512i rangeFirst = _mm512_set1_epi8(static_cast<char>(opening.first));
+    const __m512i rangeSpan = _mm512_set1_epi8(static_cast<char>(opening.last - opening.first));
+    uint8_t* outChars = chars;
+    uint32_t* out = values;
+    int32_t at = from;
+    while (out != valuesEnd && to - at >= count + SHORTEST_TAIL) {
+        const __m512i v = to - at >= BLOCK ? _mm512_loadu_si512(base + at)
+                                           : _mm512_maskz_loadu_epi8(_bzhi_u64(~uint64_t{0}, static_cast<uint32_t>(to - at)), base + at);
+        const uint64_t lf = _mm512_cmpeq_epi8_mask(v, lfs);
+        if (lf == 0) break;
+        // The window's whole lines: up to its last LF.
+        const uint64_t region = ~uint64_t{0} >> _lzcnt_u64(lf);
+        const uint64_t cr = _mm512_cmpeq_epi8_mask(v, crs);
+        const uint64_t space = _mm512_cmpeq_epi8_mask(v, spaces);
+        const uint64_t digit = _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, zeros), nines);
+        const uint64_t inRange = _mm512_cmple_epu8_mask(_mm512_sub_epi8(v, rangeFirst), rangeSpan);
+        const uint64_t starts = ((lf << 1) | 1) & region;
+        uint64_t opened = starts;
+        uint64_t checkedAt = (checked & 1) != 0 ? starts : 0;
+        for (int32_t k = 1; k < count; ++k) {
+            opened |= starts << k;
+            if ((checked >> k & 1) != 0) checkedAt |= starts << k;
+        }
+        const uint64_t spaceAt = starts << count;
+        // As the block scanner's test, within the window: and each LF right
+        // after a CR (an LF that opens the window has none), each CR right
+        // before an LF.
+        const uint64_t unusual = ((checkedAt & ~inRange) | (spaceAt & ~space) | ((cr << 1) ^ lf) |
+                                  ~(opened | spaceAt | cr | lf | digit) | ((starts << (count + 1)) & ~digit) |
+                                  ((starts << (count + 1 + MAX_DIGITS)) & digit & ~starts)) &
+                                 region;
+        // All the window's lines, the usual case; else those before the
+        // first unusual byte (and the scan ends with them), as many as there
+        // is room for. The next window's start depends on the LFs alone, so
+        // that it need not wait for the test.
+        uint64_t take = lf;
+        uint64_t taken = region;
+        const std::ptrdiff_t room = valuesEnd - out;
+        if (unusual != 0 || room < BLOCK) {
+            take &= (unusual & (0 - unusual)) - 1;
+            if (room < BLOCK) take = _pdep_u64(_bzhi_u64(~uint64_t{0}, static_cast<uint32_t>(room)), take);
+            if (take == 0) break;
+            taken = ~uint64_t{0} >> _lzcnt_u64(take);
+        }
+        const auto lines = static_cast<uint32_t>(_mm_popcnt_u64(take));
+        const int32_t charCount = static_cast<int32_t>(lines) * count;
+        _mm512_mask_storeu_epi8(outChars, _bzhi_u64(~uint64_t{0}, static_cast<uint32_t>(charCount)),
+                                _mm512_maskz_compress_epi8(opened & taken, v));
+        outChars += charCount;
+        // Each line's number from the four bytes before its LF, compressed
+        // into a word a line: hundreds, tens, units and the CR, the digits
+        // as values and every other byte 0 (a space or the opening's end
+        // where a number has fewer than three digits). Then one multiply-add
+        // of the byte pairs and one of the word pairs.
+        const __m512i digits = _mm512_maskz_sub_epi8(digit & ~opened & taken, v, zeros);
+        const uint64_t crTaken = cr & taken;
+        const __m512i places =
+            _mm512_maskz_compress_epi8(crTaken | crTaken >> 1 | crTaken >> 2 | crTaken >> 3, digits);
+        const __m512i number = _mm512_madd_epi16(_mm512_maddubs_epi16(places, _mm512_set1_epi32(0x00010A64)),
+                                                 _mm512_set1_epi32(0x00010001));
+        _mm512_mask_storeu_epi32(out, static_cast<__mmask16>(_bzhi_u32(~0U, lines)), number);
+        out += lines;
+        at += BLOCK - static_cast<int32_t>(_lzcnt_u64(take));
+        if (unusual != 0) break;
+    }
+    chars = outChars;
+    values = out;
+    return at;
+}
+
+ALIGN_SCAN_WINDOWS int32_t scanAvx512Windows(const uint8_t* base, int32_t from, int32_t to, const LineOpening& opening,
+                                            uint8_t*& chars, uint32_t*& values, const uint32_t* valuesEnd) {
+    // A line's four bytes before its LF must lie within it (a line without
+    // characters before the number may be four bytes short).
+    if (opening.count < 1) return from;
+    if (opening.count == 1 && opening.checked == 0b1) {
+        return scanWindows<1, 0b1>(base, from, to, opening, chars, values, valuesEnd);
+    }
+    if (opening.count == 3 && opening.checked == 0b101) {
+        return scanWindows<3, 0b101>(base, from, to, opening, chars, values, valuesEnd);
+    }
+    return scanWindows<0, 0>(base, from, to, opening, chars, values, valuesEnd);
+}
 #endif
 
 #if ALIGN_SCAN_NEON
@@ -371,6 +474,7 @@ int32_t scanUsualLines(ScanIsa isa, [[maybe_unused]] const uint8_t* base, int32_
         case ScanIsa::sse2: return scanSse2(base, from, to, opening, chars, values, valuesEnd);
         case ScanIsa::avx2: return scanAvx2(base, from, to, opening, chars, values, valuesEnd);
         case ScanIsa::avx512: return scanAvx512(base, from, to, opening, chars, values, valuesEnd);
+        case ScanIsa::avx512vbmi2: return scanAvx512Windows(base, from, to, opening, chars, values, valuesEnd);
 #endif
 #if ALIGN_SCAN_NEON
         case ScanIsa::neon: return scanSteps<NeonScan>(base, from, to, opening, chars, values, valuesEnd);

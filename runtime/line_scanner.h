@@ -15,8 +15,11 @@
 
 namespace align {
 
+// The bytes the scan reads at a time, from the `base` it is given on.
+constexpr int32_t SCAN_BLOCK_BYTES = 64;
+
 // What a window's classes are made with.
-enum class ScanIsa : uint8_t { words, sse2, avx2, avx512, neon };
+enum class ScanIsa : uint8_t { words, sse2, avx2, avx512, avx512vbmi2, neon };
 
 // The baseline of this processor's architecture, used without asking it
 // anything (`words`: no vector scanner, the plain steps take each line).

@@ -26,7 +26,7 @@ namespace {
 
 ProcessorFeatures features;
 bool known;
-ProcessorFeatures limit{true, true, true, true};
+ProcessorFeatures limit{true, true, true, true, true};
 
 #if ALIGN_ASKS_CPUID
 constexpr uint32_t LEAF_FEATURES = 1;
@@ -53,6 +53,7 @@ void askProcessor() {
     features.bmi2 = (ebx & bit_BMI) != 0 && (ebx & bit_BMI2) != 0;
     constexpr uint32_t AVX512_NEEDED = bit_AVX512F | bit_AVX512BW | bit_AVX512VL;
     features.avx512 = (ebx & AVX512_NEEDED) == AVX512_NEEDED && (saved & XCR0_AVX512) == XCR0_AVX512;
+    features.avx512vbmi2 = features.avx512 && (ecx & bit_AVX512VBMI2) != 0;
 }
 #else
 void askProcessor() {}
@@ -67,6 +68,7 @@ const ProcessorFeatures& processorFeatures() {
         features.avx2 = features.avx2 && limit.avx2;
         features.bmi2 = features.bmi2 && limit.bmi2;
         features.avx512 = features.avx512 && limit.avx512;
+        features.avx512vbmi2 = features.avx512 && features.avx512vbmi2 && limit.avx512vbmi2;
         known = true;
     }
     return features;

@@ -54,8 +54,9 @@ void readProblem() {
             if (!isSymbol(openings[0])) failAtCheck(NOT_A_SYMBOL);
             lines = 1;
         }
+        // Unsigned indices, which need no sign extension: the symbols are checked.
         for (int32_t line = 0; line < lines; ++line) {
-            costModel.gapCost[symbolIndex(openings[line])] = ALIGN_COST_OF(costs[line]);
+            costModel.gapCost[static_cast<uint32_t>(symbolIndex(openings[line]))] = ALIGN_COST_OF(costs[line]);
         }
     }
 
@@ -85,8 +86,8 @@ void readProblem() {
         }
         const uint8_t* opening = openings;
         for (int32_t line = 0; line < lines; ++line, opening += PAIR_OPENING.count) {
-            const int32_t a = symbolIndex(opening[0]);
-            const int32_t b = symbolIndex(opening[2]);
+            const auto a = static_cast<uint32_t>(symbolIndex(opening[0]));
+            const auto b = static_cast<uint32_t>(symbolIndex(opening[2]));
             const uint8_t c = ALIGN_COST_OF(costs[line]);
             costModel.pairCost[a][b] = c;
             costModel.pairCost[b][a] = c;

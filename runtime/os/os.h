@@ -61,8 +61,10 @@ bool osRead(OsHandle handle, uint8_t* buffer, int32_t size, int32_t* count);
 uint32_t osLastError();
 // Bytes already read from `handle` past the caller's place, where a backend
 // reads ahead: the next osRead calls of `size` bytes give them first, in
-// turn, min(size, what is left of them) each, and cannot fail. Their count;
-// 0 when nothing was read ahead.
+// turn, min(size, what is left of them) each, and cannot fail. The bytes
+// the last osRead gave stand right before them, in the same memory, so
+// that a caller may read on from its buffer into them. They change only
+// with an osRead of `handle`. Their count; 0 when nothing was read ahead.
 int32_t osReadAhead(OsHandle handle, const uint8_t** bytes);
 // Writes `size` bytes; false on failure. `written` may be short of `size`.
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written);

@@ -27,6 +27,10 @@ namespace scripted {
 
 void setScript(const Script& s) {
     script = s;
+    replayScript();
+}
+
+void replayScript() {
     state = Record{};
     nextStep = 0;
     stepTaken = 0;
@@ -86,18 +90,13 @@ uint32_t osLastError() { return lastError; }
 
 int32_t osReadAhead(OsHandle handle, const uint8_t** bytes) {
     *bytes = nullptr;
-    if (handle != INPUT || !script.readsAhead) return 0;
-    size_t step = nextStep;
-    size_t taken = stepTaken;
-    while (step < script.reads.size() && script.reads[step].failCode == 0 &&
-           taken == script.reads[step].data.size()) {
-        ++step;
-        taken = 0;
-    }
-    if (step == script.reads.size() || script.reads[step].failCode != 0) return 0;
-    const std::string& data = script.reads[step].data;
-    *bytes = reinterpret_cast<const uint8_t*>(data.data()) + taken;
-    const size_t left = data.size() - taken;
+    if (handle != INPUT || !script.readsAhead || nextStep == script.reads.size()) return 0;
+    // The rest of the step that the last read came from, which its bytes
+    // stand right before.
+    const scripted::ReadStep& step = script.reads[nextStep];
+    if (step.failCode != 0 || stepTaken == step.data.size()) return 0;
+    *bytes = reinterpret_cast<const uint8_t*>(step.data.data()) + stepTaken;
+    const size_t left = step.data.size() - stepTaken;
     if (script.maxBytesPerRead >= RUNTIME_READ_SIZE) return static_cast<int32_t>(left);
     return static_cast<int32_t>(std::min(left, static_cast<size_t>(script.maxBytesPerRead)));
 }

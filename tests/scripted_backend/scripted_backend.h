@@ -29,8 +29,9 @@ struct Script {
     std::vector<ReadStep> reads;  // after the last step every read gives 0 bytes
     int32_t maxBytesPerRead = 256;
     // What the next reads give is offered as read ahead, as a backend that
-    // reads a file in blocks offers its block: the rest of the current step
-    // where reads give the stream's whole size, else one read's worth.
+    // reads a file in blocks offers its block: the rest of the step that the
+    // last read came from (whose bytes stand right before it), where reads
+    // give the stream's whole size, else one read's worth.
     bool readsAhead = false;
     WriteMode writeMode = WriteMode::accept;
     bool outputIsCharDevice = false;
@@ -46,6 +47,8 @@ struct Record {
 };
 
 void setScript(const Script& script);
+// The script set last, from its start again, without copying it.
+void replayScript();
 Script inputScript(std::string_view input);  // all of `input`, then end of input
 const Record& record();
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "runtime/line_scanner.h"
 #include "runtime/processor.h"
 #include "runtime/program.h"
 #include "runtime/reader.h"
@@ -32,6 +33,7 @@ std::vector<Scanner> scanners() {
     const ProcessorFeatures& features = processorFeatures();
     if (features.avx2 && features.bmi2) all.push_back({LineScanner::avx2, "avx2"});
     if (features.avx512 && features.bmi2) all.push_back({LineScanner::avx512, "avx512"});
+    if (features.avx512vbmi2 && features.bmi2) all.push_back({LineScanner::avx512vbmi2, "avx512vbmi2"});
     return all;
 }
 
@@ -223,6 +225,57 @@ TEST(Scanner, ReadFailuresBetweenAndInsideLines) {
         }
     }
     EXPECT_GT(taken, 10000);
+}
+
+// Each vector scanner alone, over a run of usual lines: it takes every
+// line it has room for, none fewer, with the characters and the numbers the
+// lines hold, and ends where the last line taken ends.
+TEST(Scanner, TakesEveryUsualLineItHasRoomFor) {
+    std::vector<std::pair<ScanIsa, const char*>> isas;
+    if (baselineScanIsa() != ScanIsa::words) isas.emplace_back(baselineScanIsa(), "baseline");
+    const ProcessorFeatures& features = processorFeatures();
+    if (features.avx2 && features.bmi2) isas.emplace_back(ScanIsa::avx2, "avx2");
+    if (features.avx512 && features.bmi2) isas.emplace_back(ScanIsa::avx512, "avx512");
+    if (features.avx512vbmi2 && features.bmi2) isas.emplace_back(ScanIsa::avx512vbmi2, "avx512vbmi2");
+    std::mt19937 rng(22);
+    for (const LineOpening& opening : {ONE_SYMBOL, TWO_SYMBOLS}) {
+        constexpr int32_t LINES = 700;
+        const std::string text = usualLines(rng, opening, LINES);
+        // Where each line ends, and its characters and number.
+        std::vector<int32_t> ends;
+        std::vector<uint32_t> numbers;
+        for (size_t at = 0; at < text.size();) {
+            const size_t space = at + static_cast<size_t>(opening.count);
+            const size_t cr = text.find('\r', space);
+            numbers.push_back(static_cast<uint32_t>(std::stoul(text.substr(space + 1, cr - space - 1))));
+            at = cr + 2;
+            ends.push_back(static_cast<int32_t>(at));
+        }
+        std::vector<uint8_t> bytes(text.begin(), text.end());
+        bytes.resize(bytes.size() + 64);  // whole 64-byte blocks are readable
+        for (const auto& [isa, name] : isas) {
+            for (int32_t room : {1, 2, 7, 63, 64, 65, 200, 256, LINES, LINES + 5}) {
+                SCOPED_TRACE(std::string(name) + ", room " + std::to_string(room));
+                std::vector<uint8_t> chars(static_cast<size_t>(room * opening.count));
+                std::vector<uint32_t> values(static_cast<size_t>(room));
+                uint8_t* charsAt = chars.data();
+                uint32_t* valuesAt = values.data();
+                const int32_t end = scanUsualLines(isa, bytes.data(), 0, static_cast<int32_t>(text.size()), opening,
+                                                   charsAt, valuesAt, values.data() + room);
+                const int32_t expected = room < LINES ? room : LINES;
+                ASSERT_EQ(valuesAt - values.data(), expected);
+                ASSERT_EQ(charsAt - chars.data(), expected * opening.count);
+                EXPECT_EQ(end, ends[static_cast<size_t>(expected - 1)]);
+                for (int32_t k = 0; k < expected; ++k) {
+                    const int32_t start = k == 0 ? 0 : ends[static_cast<size_t>(k - 1)];
+                    EXPECT_EQ(values[static_cast<size_t>(k)], numbers[static_cast<size_t>(k)]) << "line " << k;
+                    EXPECT_EQ(std::string(chars.begin() + k * opening.count, chars.begin() + (k + 1) * opening.count),
+                              text.substr(static_cast<size_t>(start), static_cast<size_t>(opening.count)))
+                        << "line " << k;
+                }
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@ struct ProcessorFeatures {
     bool avx2;
     bool bmi2;    // BMI1 and BMI2
     bool avx512;  // F, BW and VL
+    bool avx512vbmi2;  // and VBMI2 (byte compress)
 };
 
 const ProcessorFeatures& processorFeatures();

@@ -64,8 +64,8 @@ def compiles(cxx, folder, quote_dir, includes, text):
 def main(argv):
     cxx, source = argv[0], argv[1]
     libraries = []
-    for spec in argv[2:]:
-        library, dirs = spec.split("=", 1)
+    for argument in argv[2:]:
+        library, dirs = argument.split("=", 1)
         quote_dir, *includes = dirs.split("|")
         libraries.append((*library.split(":"), quote_dir, [d for d in includes if d]))
     passed = failed = 0

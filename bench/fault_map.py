@@ -4,7 +4,9 @@ named by the program's own regions (its sections and the symbol at the
 address, from its link map) or by the process's (the stack, the vDSO), and
 by whether the kernel took it on the program's behalf (the loader zeroing
 the data segment's tail, a read copying into a buffer, the start-up's
-arguments on the stack). The run shown is the median of RUNS by its count.
+arguments on the stack). The run shown is the median of RUNS by its count; --summary gives its
+count and the count a region (the section and the symbol where there is
+one).
 
 usage: fault_map.py [--runs N] [--summary] PROGRAM INPUT
 """
@@ -76,7 +78,8 @@ def record(program, input_path):
 
 
 def describe(program, mappings, faults, sections, symbols):
-    """A line for each fault: where it lands, and who touched it."""
+    """For each fault: where it lands (a region of the process, or the
+    program's section and the symbol there), the page, and who touched it."""
     real = os.path.realpath(program)
     images = [m for m in mappings if os.path.realpath(m[3]) == real]
     base = min((m[0] - m[2] for m in images), default=0)
@@ -87,10 +90,11 @@ def describe(program, mappings, faults, sections, symbols):
     if tail:
         image_end = tail[0][0] + tail[0][1]
     starts = [s[0] for s in symbols]
-    lines = []
+    found = []
     for address, ip, routine in faults:
         who = "the kernel (%s)" % routine if ip >= KERNEL else routine or "%#x" % ip
         region = None
+        page = ""
         for start, size, _, name in mappings:
             if start <= address < start + size and name.startswith("["):
                 region = name.strip("[]")
@@ -103,13 +107,15 @@ def describe(program, mappings, faults, sections, symbols):
                 # segment's tail there).
                 before = [s for s in sections if s[1] <= link]
                 section = "after " + before[-1][2] if before else "headers"
-            symbol = ""
             k = bisect.bisect_right(starts, link) - 1
             if k >= 0 and symbols[k][0] <= link < symbols[k][0] + max(symbols[k][1], 1):
-                symbol = " %s+%#x" % (symbols[k][2], link - symbols[k][0])
-            region = "%s%s (page %#x)" % (section, symbol, link // PAGE * PAGE)
-        lines.append("%-58s by %s" % (region or "anonymous %#x" % address, who))
-    return lines
+                region = "%s %s" % (section, symbols[k][2].replace("(anonymous namespace)::", ""))
+                page = "+%#x, page %#x" % (link - symbols[k][0], link // PAGE * PAGE)
+            else:
+                region = section
+                page = "page %#x" % (link // PAGE * PAGE)
+        found.append((region or "anonymous", page or "%#x" % address, who))
+    return found
 
 
 def main():
@@ -121,17 +127,16 @@ def main():
     args = options.parse_args()
     runs = sorted((record(args.program, args.input) for _ in range(args.runs)), key=lambda run: len(run[1]))
     mappings, faults = runs[len(runs) // 2]
-    lines = describe(args.program, mappings, faults, sections_of(args.program), symbols_of(args.program))
+    found = describe(args.program, mappings, faults, sections_of(args.program), symbols_of(args.program))
     if args.summary:
         regions = {}
-        for line in lines:
-            name = line.split()[0]
-            regions[name] = regions.get(name, 0) + 1
-        print("%d: %s" % (len(lines), ", ".join("%s %d" % item for item in sorted(regions.items()))))
+        for region, _, _ in found:
+            regions[region] = regions.get(region, 0) + 1
+        print("%d: %s" % (len(found), ", ".join("%s %d" % item for item in sorted(regions.items()))))
     else:
-        print("%d faults (the median of %d runs)" % (len(lines), args.runs))
-        for line in lines:
-            print("  " + line)
+        print("%d faults (the median of %d runs)" % (len(found), args.runs))
+        for region, page, who in found:
+            print("  %-58s by %s" % ("%s (%s)" % (region, page), who))
     return 0
 
 

@@ -12,16 +12,23 @@
 # align-batch on all cores against one process a statement on each core,
 # over 100,000 files of the worked example (made once, in
 # build-bench/work/batch/).
-#   floor-nolibc     no C library: its own entry point, raw system calls, 64 KiB reads
-#   floor-nolibc256  the same with 256-byte reads, as the program reads a pipe
+#   floor-pie        no C library: its own entry point, raw system calls, 64 KiB
+#                    reads; a static position-independent executable, as the
+#                    program is (the floor the ratios are to)
+#   floor-pie256     the same with 256-byte reads, as the program reads a pipe
+#                    (the floor of the runs from a pipe)
+#   floor-nolibc     floor-pie linked at a fixed address (not position-independent)
 #   floor            a plain C program, 64 KiB reads, dynamically linked
 #   floor-static     the plain C program linked static-pie
 #   align            the program (on Linux: without the C library)
 #   align_avx2       the same as on a processor with AVX2 but not AVX-512
 #   align_libc       the same program on the C library's backend
 # Whole runs are timed side by side in one loop by spawn_timer (medians of
-# ROUNDS paired rounds, 60 unless set); page faults are the median of 11
-# runs each (perf stat); instructions of a whole run are counted by
+# ROUNDS rounds, 60 unless set, the order turning each round, and the
+# median of each program's ratios to the floor's run of the same round);
+# page faults are those of the median of 11 runs each by count, each
+# named by where it lands (bench/fault_map.py: the section and the symbol,
+# or the stack), with the whole map of the program's run; instructions of a whole run are counted by
 # callgrind, with what the two table passes take apart (valgrind runs no
 # AVX-512, so these are the AVX2 path's); resident memory is the largest of
 # one run. HYPERFINE=1 adds hyperfine's medians. It starts with the
@@ -42,8 +49,9 @@ align_libc="$root/build-bench/align_libc"
 python3 "$root/bench/make_inputs.py" "$out"
 : > "$out/empty.txt"
 cp "$root/examples/worked-example.txt" "$out/worked-example.txt"
+cc -O2 -nostdlib -static-pie -fpie -o "$out/floor-pie" "$root/bench/floor_nolibc.c"
+cc -O2 -nostdlib -static-pie -fpie -DFLOOR_BLOCK=256 -o "$out/floor-pie256" "$root/bench/floor_nolibc.c"
 cc -O2 -nostdlib -static -fno-pie -no-pie -o "$out/floor-nolibc" "$root/bench/floor_nolibc.c"
-cc -O2 -nostdlib -static -fno-pie -no-pie -DFLOOR_BLOCK=256 -o "$out/floor-nolibc256" "$root/bench/floor_nolibc.c"
 cc -O2 -o "$out/floor" "$root/bench/floor.c"
 cc -O2 -static-pie -o "$out/floor-static" "$root/bench/floor.c"
 cc -O2 -o "$out/spawn_timer" "$root/bench/spawn_timer.c"
@@ -63,33 +71,30 @@ echo "== problem reader alone, 32767 gap + 32767 pair lines, in process: the aut
   2>/dev/null | grep -E 'median'
 
 cd "$out"
-for input in "${inputs[@]/%/.txt}" pipe:many-lines.txt; do
-  echo "== whole runs on $input: side by side, medians of $rounds rounds"
-  ./spawn_timer "$rounds" "$input" ./floor-nolibc ./floor-nolibc256 ./floor ./floor-static "$align" "$align_avx2" \
+for input in "${inputs[@]/%/.txt}"; do
+  echo "== whole runs on $input: side by side, medians of $rounds rounds, ratios to floor-pie"
+  ./spawn_timer "$rounds" "$input" ./floor-pie ./floor-nolibc ./floor ./floor-static "$align" "$align_avx2" \
     "$align_libc"
 done
+echo "== whole runs on many-lines.txt from a pipe: medians of $rounds rounds, ratios to floor-pie256"
+./spawn_timer "$rounds" pipe:many-lines.txt ./floor-pie256 ./floor-pie "$align" "$align_avx2" "$align_libc"
 
 if [[ "${HYPERFINE:-0}" == 1 ]]; then
   for input in largest many-lines; do
     echo "== whole runs on $input.txt: hyperfine (shell start-up subtracted)"
-    hyperfine --warmup 30 --runs "$rounds" "./floor-nolibc < $input.txt" "$align < $input.txt" \
+    hyperfine --warmup 30 --runs "$rounds" "./floor-pie < $input.txt" "$align < $input.txt" \
       "$align_libc < $input.txt" 2>/dev/null | grep -E 'Time|^Bench'
   done
 fi
 
-echo "== page faults of a whole run (perf stat, median of 11)"
-faults() {
-  for _ in $(seq 11); do
-    perf stat -x, -e page-faults "$1" < "$2" 2>&1 >/dev/null | sed -n 's/^\([0-9]*\),.*page-faults.*/\1/p'
-  done | sort -n | sed -n 6p
-}
-if perf stat -e page-faults true 2>/dev/null; then
+echo "== page faults of a whole run (the median of 11 by count), each by where it lands (bench/fault_map.py)"
+if perf stat -e page-faults true >/dev/null 2>&1; then
   for input in "${inputs[@]}"; do
-    printf '  %-20s' "$input.txt"
-    for prog in ./floor-nolibc "$align" "$align_avx2"; do
-      printf ' %s %3s' "$(basename "$prog")" "$(faults "$prog" "$input.txt")"
+    echo "  $input.txt"
+    for prog in ./floor-pie "$align" "$align_avx2"; do
+      printf '    %-12s %s\n' "$(basename "$prog")" "$(python3 "$root/bench/fault_map.py" --summary "$prog" "$input.txt")"
     done
-    echo
+    python3 "$root/bench/fault_map.py" "$align" "$input.txt" | sed 's/^/    /'
   done
 else
   echo "  (perf cannot count page faults here)"
@@ -100,7 +105,7 @@ collected() {
   valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" 2>&1 >/dev/null | sed -n 's/.*Collected : //p'
 }
 for input in "${inputs[@]}"; do
-  for prog in "$out/floor-nolibc" "$align" "$align_libc"; do
+  for prog in "$out/floor-pie" "$align" "$align_avx2" "$align_libc"; do
     total=$(collected "$prog" < "$input.txt")
     passes=$(collected --toggle-collect='align::fillBorder()' --toggle-collect='align::fillInterior()' "$prog" \
              < "$input.txt")
@@ -129,6 +134,6 @@ fi
 "$library_bench" batch "$align" "$root/build-bench/batch/align-batch" batch/list.txt 5
 
 echo "== resident memory of one run on largest.txt (largest, KiB)"
-for prog in "$out/floor-nolibc" "$align" "$align_avx2" "$align_libc"; do
+for prog in "$out/floor-pie" "$align" "$align_avx2" "$align_libc"; do
   /usr/bin/time -f "  $(basename "$prog"): %M KiB" "$prog" < largest.txt >/dev/null
 done

@@ -1,8 +1,13 @@
 /* Times whole runs of programs side by side: each round runs every program
  * once, in turn, on the same input file (stdin) with stdout on /dev/null,
- * and the wall time from spawn to reaping is kept. Prints each program's
- * median and its ratio to the first program's median. With INPUT given as
- * pipe:FILE, stdin is a pipe that this process fills with FILE's bytes.
+ * and the wall time from spawn to reaping is kept. A program's place in a
+ * round counts (the run right after another program's can come out a few
+ * per cent slower), so the order turns by one place each round: over P
+ * rounds every program holds every place once. Prints each program's
+ * median, its ratio to the first program's median and the median of its
+ * paired ratios (its time over the first program's in the same round).
+ * With INPUT given as pipe:FILE, stdin is a pipe that this process fills
+ * with FILE's bytes.
  * usage: spawn_timer ROUNDS INPUT PROGRAM...                                */
 #include <fcntl.h>
 #include <signal.h>
@@ -66,7 +71,8 @@ int main(int argc, char** argv) {
     double* times = calloc((size_t)rounds * programs, sizeof *times);
     int devnull = open("/dev/null", O_WRONLY);
     for (int r = 0; r < rounds; ++r) {
-        for (int p = 0; p < programs; ++p) {
+        for (int place = 0; place < programs; ++place) {
+            int p = (place + r) % programs;
             int feed[2] = {-1, -1};
             int input;
             if (piped) {
@@ -107,12 +113,18 @@ int main(int argc, char** argv) {
             if (input >= 0) close(input);
         }
     }
+    double* paired = calloc((size_t)rounds * programs, sizeof *paired);
+    for (int p = 0; p < programs; ++p) {
+        for (int r = 0; r < rounds; ++r) paired[p * rounds + r] = times[p * rounds + r] / times[r];
+    }
     double first = 0;
     for (int p = 0; p < programs; ++p) {
         qsort(times + p * rounds, rounds, sizeof *times, compare);
+        qsort(paired + p * rounds, rounds, sizeof *paired, compare);
         double median = times[p * rounds + rounds / 2];
         if (p == 0) first = median;
-        printf("%-40s median %7.0f us  ratio %.2f\n", argv[3 + p], median * 1e6, median / first);
+        printf("%-40s median %7.0f us  ratio %.3f  paired %.3f\n", argv[3 + p], median * 1e6, median / first,
+               paired[p * rounds + rounds / 2]);
     }
     return 0;
 }

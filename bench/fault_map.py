@@ -91,8 +91,18 @@ def describe(program, mappings, faults, sections, symbols):
         image_end = tail[0][0] + tail[0][1]
     starts = [s[0] for s in symbols]
     found = []
+    sized = [s for s in symbols if s[1] > 0]
+    sized_starts = [s[0] for s in sized]
     for address, ip, routine in faults:
-        who = "the kernel (%s)" % routine if ip >= KERNEL else routine or "%#x" % ip
+        if ip >= KERNEL:
+            who = "the kernel (%s)" % routine
+        else:
+            # The program's own routine by its sized symbol (a symbol the
+            # link defines at a routine's address names none).
+            k = bisect.bisect_right(sized_starts, ip - base) - 1
+            if base <= ip < image_end and k >= 0 and sized[k][0] <= ip - base < sized[k][0] + sized[k][1]:
+                routine = sized[k][2]
+            who = routine or "%#x" % ip
         region = None
         page = ""
         for start, size, _, name in mappings:

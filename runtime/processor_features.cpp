@@ -56,7 +56,10 @@ constexpr bool all(uint32_t word, uint32_t bits) { return (word & bits) == bits;
 constexpr uint32_t KNOWN = 1U << 31;
 static_assert((ALL_FEATURES & KNOWN) == 0, "the known bit is no feature");
 std::atomic<uint32_t> found;
-std::atomic<FeatureSet> limit = ALL_FEATURES;
+// The features a caller withholds (limitProcessorFeatures): zero at start,
+// so that the word lies with the zeroed statics, not on a data page of its
+// own.
+std::atomic<FeatureSet> withheld;
 
 #if ALIGN_X86
 ProcessorLeaves askLeaves() {
@@ -96,7 +99,7 @@ FeatureSet processorFeatures() {
     if ((word & KNOWN) == 0) {
         word = KNOWN;
 #if ALIGN_X86
-        word |= featuresOfLeaves(askLeaves()) & limit.load(std::memory_order_relaxed);
+        word |= featuresOfLeaves(askLeaves()) & ~withheld.load(std::memory_order_relaxed);
 #endif
         found.store(word, std::memory_order_relaxed);
     }
@@ -111,7 +114,7 @@ FeatureSet featuresForWork(int64_t work, int64_t repaysAfter) {
 }
 
 void limitProcessorFeatures(FeatureSet allowed) {
-    limit.store(allowed, std::memory_order_relaxed);
+    withheld.store(ALL_FEATURES & ~allowed, std::memory_order_relaxed);
     found.store(0, std::memory_order_relaxed);
 }
 

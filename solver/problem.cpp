@@ -11,6 +11,8 @@ thread_local SolverState* solverOfThread;
 #else
 Problem problemOfProgram;
 AlignRows rowsOfProgram;
+// Page-aligned, as the program's other large buffers (runtime/os/CMakeLists.txt).
+alignas(PAGE_BYTES) uint8_t rowMemoryOfProgram[ROW_MEMORY_OF_PROGRAM_BYTES];
 #endif
 
 namespace {

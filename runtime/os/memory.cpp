@@ -50,6 +50,12 @@ int32_t osReadAhead(OsHandle handle, const uint8_t** bytes) {
     return static_cast<int32_t>(left < MOST_AHEAD ? left : MOST_AHEAD);
 }
 
+// The statement is the caller's memory, not the backend's.
+uint8_t* osTakeReadAheadMemory(uintptr_t* bytes) {
+    *bytes = 0;
+    return nullptr;
+}
+
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     MemoryRun& run = *memoryRunOfThread;
     *written = 0;

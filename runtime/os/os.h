@@ -66,6 +66,13 @@ uint32_t osLastError();
 // that a caller may read on from its buffer into them. They change only
 // with an osRead of `handle`. Their count; 0 when nothing was read ahead.
 int32_t osReadAhead(OsHandle handle, const uint8_t** bytes);
+// The memory standard input was read ahead into, for the caller's own use
+// from now on, where the backend has such memory: the shared file offset is
+// put where the caller's reads leave it, nothing more is read ahead, and
+// later reads of standard input go to the system directly. Its size in
+// `bytes`, and what it holds, is anything; nullptr (and 0) where the
+// backend has none of its own.
+uint8_t* osTakeReadAheadMemory(uintptr_t* bytes);
 // Writes `size` bytes; false on failure. `written` may be short of `size`.
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written);
 bool osIsCharDevice(OsHandle handle);

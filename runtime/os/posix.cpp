@@ -148,6 +148,11 @@ int32_t osReadAhead(OsHandle /*handle*/, const uint8_t** bytes) {
     return 0;
 }
 
+uint8_t* osTakeReadAheadMemory(uintptr_t* bytes) {
+    *bytes = 0;
+    return nullptr;
+}
+
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     int fd = static_cast<int>(handle);
     int32_t done = 0;

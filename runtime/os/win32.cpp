@@ -80,6 +80,11 @@ int32_t osReadAhead(OsHandle /*handle*/, const uint8_t** bytes) {
     return 0;
 }
 
+uint8_t* osTakeReadAheadMemory(uintptr_t* bytes) {
+    *bytes = 0;
+    return nullptr;
+}
+
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     DWORD n = 0;
     const BOOL ok = WriteFile(toHandle(handle), data, static_cast<DWORD>(size), &n, nullptr);

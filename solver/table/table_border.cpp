@@ -9,7 +9,30 @@ namespace {
 
 int32_t alignedBytes(int32_t bytes) { return (bytes + LINE_BYTES - 1) / LINE_BYTES * LINE_BYTES; }
 
+// The border's arrays at the first line of the lent memory where they fit
+// there, at the start of the own memory otherwise; and the end of the
+// memory they lie in, which the stripes may follow them to.
+void placeBorder(AlignRows& rows, int32_t borderBytes) {
+    if (rows.lent != nullptr) {
+        const auto start = reinterpret_cast<uintptr_t>(rows.lent);
+        const uintptr_t first = (start + LINE_BYTES - 1) / LINE_BYTES * LINE_BYTES;
+        if (first - start + static_cast<uintptr_t>(borderBytes) <= rows.lentBytes) {
+            rows.block = rows.lent + (first - start);
+            rows.blockEnd = rows.lent + rows.lentBytes;
+            return;
+        }
+    }
+    rows.block = ownRowMemory();
+    rows.blockEnd = rows.block + ROW_BLOCK_BYTES;
+}
+
 }  // namespace
+
+void lendRowMemory(uint8_t* memory, uintptr_t bytes) {
+    AlignRows& rows = tableRows();
+    rows.lent = memory;
+    rows.lentBytes = memory != nullptr ? bytes : 0;
+}
 
 // Also lays down G and the first row (C[1] = 0) in offset form for the
 // interior. With an empty string every cell that counts is 0 and nothing
@@ -21,14 +44,14 @@ void fillBorder() {
     const int32_t n2 = problem().n2;
     if (n1 == 0 || n2 == 0) return;
     AlignRows& rows = tableRows();
+    rows.borderBytes = alignedBytes((n1 + 1) * 4) + 2 * alignedBytes((n2 + 1) * 4);
+    placeBorder(rows, rows.borderBytes);
     uint8_t* at = rows.block;
     rows.column = reinterpret_cast<int32_t*>(at);
     at += alignedBytes((n1 + 1) * 4);
     rows.gapPrefix = reinterpret_cast<int32_t*>(at);
     at += alignedBytes((n2 + 1) * 4);
     rows.firstRow = reinterpret_cast<int32_t*>(at);
-    at += alignedBytes((n2 + 1) * 4);
-    rows.borderBytes = static_cast<int32_t>(at - rows.block);
 
     // The first-row pass.
     const uint8_t a = problem().first[0];

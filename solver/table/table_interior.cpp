@@ -18,38 +18,27 @@ constexpr uintptr_t PREPARED_FROM_BYTES = 8 * PAGE_BYTES;
 
 int32_t roundedElements(int32_t count) { return (count + ELEMENTS_PER_LINE - 1) / ELEMENTS_PER_LINE * ELEMENTS_PER_LINE; }
 
-// The striped arrays of this problem, after the border's, each as wide as
-// the striped row: only what the second string's length needs.
-void layOutStripes(const Problem& problem, AlignRows& rows, int32_t lanes) {
+// The striped arrays of this problem, each as wide as the striped row:
+// only what the second string's length needs; and the profiles the kernel
+// keeps after them: none, one, or one a symbol (in the slot of its symbol).
+// They follow the border's arrays where they fit after them, in the memory
+// those lie in, and lie at the start of the rows' own memory otherwise.
+// Where they are many pages, they are mapped at once, the cached profiles
+// in slots of the first string's symbols from row 2 on alone, so that
+// those are the pages written.
+void layOutStripes(const Problem& problem, AlignRows& rows, int32_t lanes, ProfilePolicy policy) {
     rows.lanes = lanes;
     rows.steps = (problem.n2 - 1 + lanes - 1) / lanes;
     const int32_t width = roundedElements(rows.steps * lanes);
     const std::ptrdiff_t stride = width;  // each array's elements
-    auto* at = reinterpret_cast<int16_t*>(rows.block + rows.borderBytes);
-    rows.local[0] = at;
-    rows.local[1] = at + stride;
-    rows.columnGap = at + 2 * stride;
-    rows.columnSymbol = reinterpret_cast<uint8_t*>(at + 3 * stride);  // a byte an element
-    rows.profiles = at + 3 * stride + roundedElements(width / 2);
-    rows.profileStride = width;
-    rows.profileSymbol = -1;
-    rows.profileReady = 0;
-}
-
-// The profiles the kernel keeps: none, one, or one a symbol (in the slot of
-// its symbol). Where the stripes and the profiles are many pages, they are
-// mapped at once, the cached profiles in slots of the first string's
-// symbols from row 2 on alone, so that those are the pages written.
-void placeProfiles(const Problem& problem, AlignRows& rows, ProfilePolicy policy) {
+    const auto stripeBytes = static_cast<uintptr_t>(3 * stride + roundedElements(width / 2)) * sizeof(int16_t);
+    const uintptr_t profileBytes = static_cast<uintptr_t>(width) * sizeof(int16_t);
     for (int32_t s = 0; s < SYMBOL_COUNT; ++s) rows.profileSlot[s] = static_cast<uint8_t>(s);
-    auto* const stripes = reinterpret_cast<uint8_t*>(rows.local[0]);
-    const auto stripeBytes = static_cast<uintptr_t>(reinterpret_cast<uint8_t*>(rows.profiles) - stripes);
-    const uintptr_t profileBytes = static_cast<uintptr_t>(rows.profileStride) * sizeof(int16_t);
     uintptr_t profiles = policy == ProfilePolicy::cachePerSymbol ? SYMBOL_COUNT
                          : policy == ProfilePolicy::rebuildPerRow ? 1
                                                                   : 0;
-    if (stripeBytes + profiles * profileBytes < PREPARED_FROM_BYTES) return;
-    if (policy == ProfilePolicy::cachePerSymbol) {
+    const bool prepared = stripeBytes + profiles * profileBytes >= PREPARED_FROM_BYTES;
+    if (prepared && policy == ProfilePolicy::cachePerSymbol) {
         uint64_t present = 0;
         for (int32_t i = 1, n1 = problem.n1; i < n1; ++i) present |= uint64_t{1} << symbolIndex(problem.first[i]);
         profiles = 0;
@@ -58,7 +47,19 @@ void placeProfiles(const Problem& problem, AlignRows& rows, ProfilePolicy policy
             profiles += present >> s & 1;
         }
     }
-    prepareForWriting(stripes, stripeBytes + profiles * profileBytes);
+    const uintptr_t bytes = stripeBytes + profiles * profileBytes;
+    uint8_t* place = rows.block + rows.borderBytes;
+    if (bytes > static_cast<uintptr_t>(rows.blockEnd - place)) place = ownRowMemory();
+    auto* at = reinterpret_cast<int16_t*>(place);
+    rows.local[0] = at;
+    rows.local[1] = at + stride;
+    rows.columnGap = at + 2 * stride;
+    rows.columnSymbol = reinterpret_cast<uint8_t*>(at + 3 * stride);  // a byte an element
+    rows.profiles = at + 3 * stride + roundedElements(width / 2);
+    rows.profileStride = width;
+    rows.profileSymbol = -1;
+    rows.profileReady = 0;
+    if (prepared) prepareForWriting(place, bytes);
 }
 
 // Row 1 in lanes: each lane's values from its first column's value as its
@@ -99,8 +100,7 @@ void fillInterior() {
     if (solved.n1 < 2 || solved.n2 < 2) return;
     AlignRows& rows = tableRows();
     const KernelEntry& kernel = entryFor<Kernels>(int64_t{solved.n1 - 1} * (solved.n2 - 1));
-    layOutStripes(solved, rows, lanesFor(kernel, solved.n2));
-    placeProfiles(solved, rows, kernel.policy);
+    layOutStripes(solved, rows, lanesFor(kernel, solved.n2), kernel.policy);
     stripeFirstRow(solved, rows);
     runKernel(kernel, solved, rows);
 }

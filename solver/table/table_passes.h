@@ -23,8 +23,13 @@
 // reads them. Lane values are 16-bit differences from a 32-bit base of their
 // lane, which every row moves; kernel_lane_rows.h proves that they fit.
 //
-// The arrays lie in one block, each sized for this problem's strings, so a
-// short problem touches few pages; an empty string touches none.
+// The arrays are each sized for this problem's strings, so a short problem
+// touches few pages; an empty string touches none. They lie in the memory
+// the run lends the rows (lendRowMemory: the program's, on the pages the
+// statement's reading has touched already) as far as they fit there, the
+// border's first, then the stripes with the profiles; what does not fit
+// lies at the start of the rows' own memory (ownRowMemory(),
+// problem_state.h), ROW_BLOCK_BYTES, which holds them all.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -58,18 +63,21 @@ constexpr int32_t MAX_STRIPED =
 constexpr int32_t BORDER_ARRAY_BYTES = (TABLE_SIZE * 4 + LINE_BYTES - 1) / LINE_BYTES * LINE_BYTES;
 constexpr int32_t ROW_BLOCK_BYTES = 3 * BORDER_ARRAY_BYTES + (4 + SYMBOL_COUNT) * MAX_STRIPED * 2;
 
-// Page-aligned and a whole number of pages, so that the small statics,
-// which the bare program's link lays out after the large buffers, start on
-// a page of their own.
 constexpr size_t PAGE_BYTES = 4096;
 
-struct alignas(PAGE_BYTES) AlignRows {
+struct AlignRows {
+    // The memory lent for this run's arrays (lendRowMemory), or nullptr.
+    uint8_t* lent;
+    uintptr_t lentBytes;
+    // Where the border's arrays start, and the end of the memory they lie in.
+    uint8_t* block;
+    uint8_t* blockEnd;
     // fillBorder
     int32_t* column;      // D[i][1], i = 0..n1
     int32_t* gapPrefix;   // G[j], j = 0..n2
     int32_t* firstRow;    // R[1][j], j = 2..n2
     int32_t firstRowEnd;  // D[1][n2] as the first-row pass left it
-    int32_t borderBytes;  // the block's bytes the border's arrays take
+    int32_t borderBytes;  // the bytes the border's arrays take from `block` on
     // fillInterior
     int32_t lanes;
     int32_t steps;                // columns per lane
@@ -87,8 +95,13 @@ struct alignas(PAGE_BYTES) AlignRows {
     alignas(64) int16_t carry[2][MAX_LANES];  // [1]: row 1's; [n1 & 1]: the last row's
     alignas(64) int16_t nextShift[MAX_LANES];  // row 2's bases less row 1's
     alignas(64) int16_t nextSpread[MAX_LANES];  // row 2's bases: lane k - 1's less lane k's
-    alignas(64) uint8_t block[ROW_BLOCK_BYTES];
 };
+
+// Lends the rows `bytes` of memory at `memory` (any alignment) for the
+// arrays of the passes that follow, or none (nullptr): from the next
+// fillBorder on they lie there as far as they fit. The memory is the rows'
+// until the next lending.
+void lendRowMemory(uint8_t* memory, uintptr_t bytes);
 static_assert(SYMBOL_COUNT <= int32_t{8 * sizeof(AlignRows::profileReady)}, "profileReady holds one bit per symbol");
 
 ALIGN_OWN_FRAME void fillBorder();

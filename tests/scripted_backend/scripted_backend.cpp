@@ -101,6 +101,12 @@ int32_t osReadAhead(OsHandle handle, const uint8_t** bytes) {
     return static_cast<int32_t>(std::min(left, static_cast<size_t>(script.maxBytesPerRead)));
 }
 
+// The script's steps are the test's: no memory of the backend's own.
+uint8_t* osTakeReadAheadMemory(uintptr_t* bytes) {
+    *bytes = 0;
+    return nullptr;
+}
+
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     state.writes.emplace_back(reinterpret_cast<const char*>(data), static_cast<size_t>(size));
     *written = 0;

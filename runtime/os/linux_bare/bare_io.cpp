@@ -90,6 +90,11 @@ int32_t osReadAhead(OsHandle handle, const uint8_t** bytes) {
     return stdinReadAhead(bytes);
 }
 
+uint8_t* osTakeReadAheadMemory(uintptr_t* bytes) {
+    returnStdinReadAhead();
+    return takeStdinBlock(bytes);
+}
+
 bool osWrite(OsHandle handle, const uint8_t* data, int32_t size, int32_t* written) {
     // Standard output may share standard input's file offset (`<>`).
     returnStdinReadAhead();

@@ -24,6 +24,8 @@ constexpr long E_CONNRESET = 104;
 constexpr size_t PAGE_BYTES = 4096;
 // madvise: fault the pages in for writing (Linux 5.14 on).
 constexpr long MADV_POPULATE_WRITE = 23;
+// mprotect: readable only.
+constexpr long PROTECTION_READ = 1;
 
 constexpr int STDIN_FD = 0;
 constexpr int STDOUT_FD = 1;

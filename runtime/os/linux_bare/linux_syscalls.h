@@ -12,7 +12,7 @@ enum class Syscall : long {
     write = 1,
     fstat = 5,
     lseek = 8,
-    mprotect = 10,  // only the tests' fault probe
+    mprotect = 10,  // the start-up's RELRO, and the tests' fault probe
     rtSigaction = 13,
     rtSigprocmask = 14,
     pread64 = 17,
@@ -40,7 +40,7 @@ enum class Syscall : long {
     rtSigprocmask = 135,
     getpid = 172,
     gettid = 178,
-    mprotect = 226,  // only the tests' fault probe
+    mprotect = 226,  // the start-up's RELRO, and the tests' fault probe
     madvise = 233,
     prlimit64 = 261,
 };

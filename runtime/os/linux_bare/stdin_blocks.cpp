@@ -12,7 +12,10 @@ using namespace linux_kernel;
 
 constexpr int32_t FILE_BLOCK_SIZE = 64 * 1024;
 
-alignas(PAGE_BYTES) uint8_t block[FILE_BLOCK_SIZE];  // page-aligned, as fault_signals.cpp says
+// In a section of its own, which the program's link lays out last, right
+// after the small statics that every run writes (program_layout.ld): its
+// first bytes lie on the page those end on.
+__attribute__((section(".bss.align_work"))) uint8_t block[FILE_BLOCK_SIZE];
 
 // The reading's state, in one record: kept together, on one page, however
 // the compiler lays out the image's data.
@@ -100,6 +103,11 @@ void returnStdinReadAhead() {
 
 void putBackStdinOffset() {
     if (state.inBlocks) systemCall(Syscall::lseek, STDIN_FD, static_cast<long>(state.callerOffset), SEEK_FROM_START);
+}
+
+uint8_t* takeStdinBlock(uintptr_t* bytes) {
+    *bytes = sizeof block;
+    return block;
 }
 
 }  // namespace align

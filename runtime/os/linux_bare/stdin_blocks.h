@@ -8,6 +8,11 @@
 // signal that comes before then puts it there too. So `(align; cat) < file`
 // sees the same rest of the file as with reads of the runtime's 256 bytes.
 // Pipes, terminals and sockets are read directly.
+//
+// The block's memory is the caller's once it reads no more through it
+// (takeStdinBlock): it lies right after the program's small statics, so
+// that a small statement's bytes and whatever the caller puts there next
+// share the pages those end on.
 #pragma once
 #include <cstdint>
 
@@ -15,7 +20,7 @@ namespace align {
 
 // Standard input is a regular file: reads go through the blocks from now on
 // (unless it cannot tell its offset, which it then leaves to direct reads).
-// Called once, when standard input is bound.
+// Called once, when standard input is bound, before the block is taken.
 void readStdinInBlocks();
 bool stdinReadsInBlocks();
 // Like read(2) on standard input: the count, or the kernel's -errno.
@@ -30,5 +35,8 @@ void returnStdinReadAhead();
 // middle of a read or of returnStdinReadAhead too; it leaves the offset
 // alone once that has put it in place.
 void putBackStdinOffset();
+// The block's memory, for the caller's own use from now on, after
+// returnStdinReadAhead; its size in `bytes`.
+uint8_t* takeStdinBlock(uintptr_t* bytes);
 
 }  // namespace align

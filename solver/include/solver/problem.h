@@ -31,14 +31,16 @@ struct CostModel {
     uint8_t pairCost[SYMBOL_COUNT][SYMBOL_COUNT];  // symmetric at all times
 };
 
+// What every statement writes first, the lengths and the costs, then the
+// strings, which a short statement writes only the start of.
 struct Problem {
+    int16_t n1;  // the strings' lengths
+    int16_t n2;
     CostModel costs;
     // Position p (from 1) of a string is element p - 1; a string line's
     // CR stands after its symbols.
     uint8_t first[STRING_CAPACITY];
     uint8_t second[STRING_CAPACITY];
-    int16_t n1;  // the strings' lengths
-    int16_t n2;
 };
 
 inline bool isSymbol(uint8_t c) { return c >= FIRST_SYMBOL && c <= LAST_SYMBOL; }

@@ -50,13 +50,6 @@ struct NameList {
     size_t listSize = 0;
 };
 
-struct Options {
-    bool json = false;
-    unsigned jobs = 0;  // 0: one a core this process may run on
-    bool plainReads = false;
-    NameList names;
-};
-
 // Where the results go as they come, in order; `finished` of `total` so far.
 // A result that cannot be written gives false, which ends the run.
 struct Sink {

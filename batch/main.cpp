@@ -18,8 +18,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "batch.h"
+#include "line_formats.h"
 #include "result_lines.h"
 
 namespace {
@@ -34,7 +36,8 @@ constexpr char PROGRAM[] = "align-batch";
 // it fills.
 constexpr size_t LIST_START = size_t{1} << 20;
 
-const char HELP[] =
+// The help, around the formats' options (LINE_FORMATS).
+const char HELP_START[] =
     "Usage: align-batch [OPTION]... [FILE]...\n"
     "Runs align on the statement in each FILE, on all cores, and prints one line a\n"
     "file in the order named:\n"
@@ -43,8 +46,8 @@ const char HELP[] =
     "With no FILE, the names are read from standard input, one a line. A FILE of -\n"
     "is the statement on standard input.\n"
     "\n"
-    "  -j, --jobs=N       run N statements at once (1 to 4096; default: one a core)\n"
-    "      --json         print one JSON object a line instead\n"
+    "  -j, --jobs=N       run N statements at once (1 to 4096; default: one a core)\n";
+const char HELP_END[] =
     "      --plain-reads  read the files with read(2), not through io_uring\n"
     "  -h, --help         print this help and exit\n"
     "      --version      print the version and exit\n"
@@ -52,6 +55,13 @@ const char HELP[] =
     "Exit status: 0 when every statement was run, whatever its outcome; 1 when one\n"
     "was not (its line says why), or the list or the results could not be read or\n"
     "written; 2 for a usage error or a FILE that is a folder.\n";
+
+struct Options {
+    const LineFormat* format = &LINE_FORMATS.front();
+    unsigned jobs = 0;  // 0: one a core this process may run on
+    bool plainReads = false;
+    NameList names;
+};
 
 [[noreturn]] void usageError(const char* problem) {
     if (problem != nullptr) std::fprintf(stderr, "%s: %s\n", PROGRAM, problem);
@@ -80,37 +90,56 @@ bool parseJobs(const char* text, unsigned& jobs) {
     return true;
 }
 
-enum LongOnly : int { JSON = 256, PLAIN_READS, VERSION };
+enum LongOnly : int { PLAIN_READS = 256, VERSION, FIRST_FORMAT };
 
-const option LONG_OPTIONS[] = {
-    {"jobs", required_argument, nullptr, 'j'},
-    {"json", no_argument, nullptr, JSON},
-    {"plain-reads", no_argument, nullptr, PLAIN_READS},
-    {"help", no_argument, nullptr, 'h'},
-    {"version", no_argument, nullptr, VERSION},
-    {nullptr, 0, nullptr, 0},
-};
+// --jobs, the formats' options in their order, then the rest: the order in
+// which getopt_long names them where a prefix is ambiguous.
+std::vector<option> longOptions() {
+    std::vector<option> options{{"jobs", required_argument, nullptr, 'j'}};
+    for (size_t k = 0; k < LINE_FORMATS.size(); ++k) {
+        const char* const name = LINE_FORMATS[k].option;
+        if (name != nullptr) options.push_back({name, no_argument, nullptr, FIRST_FORMAT + static_cast<int>(k)});
+    }
+    options.push_back({"plain-reads", no_argument, nullptr, PLAIN_READS});
+    options.push_back({"help", no_argument, nullptr, 'h'});
+    options.push_back({"version", no_argument, nullptr, VERSION});
+    options.push_back({nullptr, 0, nullptr, 0});
+    return options;
+}
+
+void printHelp() {
+    std::fputs(HELP_START, stdout);
+    for (const LineFormat& format : LINE_FORMATS) {
+        if (format.option != nullptr) std::printf("      --%-13s%s\n", format.option, format.help);
+    }
+    std::fputs(HELP_END, stdout);
+}
 
 void parse(int argc, char** argv, Options& options) {
     // getopt_long names the program by argv[0] in what it says.
     argv[0] = const_cast<char*>(PROGRAM);
+    const std::vector<option> longOptionTable = longOptions();
     for (;;) {
-        const int option = getopt_long(argc, argv, "hj:", LONG_OPTIONS, nullptr);
+        const int option = getopt_long(argc, argv, "hj:", longOptionTable.data(), nullptr);
         if (option == -1) break;
         switch (option) {
             case 'j':
                 if (parseJobs(optarg, options.jobs)) break;
                 std::fprintf(stderr, "%s: invalid number of jobs: '%s' (1 to %lu)\n", PROGRAM, optarg, MOST_JOBS);
                 usageError(nullptr);
-            case JSON: options.json = true; break;
             case PLAIN_READS: options.plainReads = true; break;
             case 'h':
-                std::fputs(HELP, stdout);
+                printHelp();
                 exitWritten("the help");
             case VERSION:
                 std::printf("%s %s\n", PROGRAM, ALIGN_VERSION);
                 exitWritten("the version");
-            default: usageError(nullptr);  // getopt_long has said what
+            default:
+                if (option >= FIRST_FORMAT && static_cast<size_t>(option - FIRST_FORMAT) < LINE_FORMATS.size()) {
+                    options.format = &LINE_FORMATS[static_cast<size_t>(option - FIRST_FORMAT)];
+                    break;
+                }
+                usageError(nullptr);  // getopt_long has said what
         }
     }
     bool standardInput = false;
@@ -209,7 +238,7 @@ int main(int argc, char** argv) {
         }
     }
     if (options.jobs == 0) options.jobs = availableCores();
-    LineWriter writer = startLines(options.json, isatty(STDERR_FILENO) != 0, oneTerminal());
+    LineWriter writer = startLines(options.format->appendLine, isatty(STDERR_FILENO) != 0, oneTerminal());
     const RunEnd end = runFiles(options.names, options.jobs, options.plainReads, lineSink(writer));
     const bool written = finishLines(writer) && !end.sinkFailed;
     int status = writer.folders > 0 ? EXIT_USAGE : end.unanswered > 0 ? EXIT_UNANSWERED : 0;

@@ -1,15 +1,17 @@
-// The lines align-batch prints: a result a line, as text or as JSON, and on
-// a terminal a progress line on standard error while a batch runs.
+// The lines align-batch prints: a result a line, in the format chosen
+// (line_formats.h), and on a terminal a progress line on standard error
+// while a batch runs.
 #pragma once
 #include <cstdint>
 #include <string>
 
 #include "batch.h"
+#include "line_formats.h"
 
 namespace align::batch {
 
 struct LineWriter {
-    bool json;
+    AppendLine appendLine;
     bool progressShown;   // standard error is a terminal
     bool sharesTerminal;  // standard output is the same terminal
     bool progressOnScreen;
@@ -19,9 +21,7 @@ struct LineWriter {
     int writeError;       // why writing the results failed, or 0
 };
 
-LineWriter startLines(bool json, bool progressShown, bool sharesTerminal);
-// The line of one outcome, as the writer prints it, appended to `line`.
-void appendResultLine(std::string& line, bool json, const Name& name, const Outcome& outcome);
+LineWriter startLines(AppendLine appendLine, bool progressShown, bool sharesTerminal);
 Sink lineSink(LineWriter& writer);
 // Writes what is pending and clears the progress line; false if writing
 // failed (writeError says why).

@@ -1,5 +1,8 @@
 #include "describe.h"
 
+#include <cstring>
+#include <string_view>
+
 #include "capture.h"
 #include "report.h"
 #include "runtime/reader_view.h"
@@ -289,24 +292,39 @@ void describe(Statement& statement) {
     }
 }
 
-std::string stepText(const PathStep& step) {
-    const int32_t i = step.cell.row;
-    const int32_t j = step.cell.column;
-    switch (step.move) {
+const char* moveWords(Move move) {
+    switch (move) {
         case Move::zero: return "row 0 or column 0: an empty string";
         case Move::border: return "the border rule";
         case Move::diagonal:
-            return "diagonal: " + symbolText(problemRead().first[i - 1]) + " (first string, " + std::to_string(i) +
-                   ") against " + symbolText(problemRead().second[j - 1]) + " (second string, " + std::to_string(j) +
-                   "), pair cost " + std::to_string(step.cost);
-        case Move::left:
-            return "from the left: " + symbolText(problemRead().second[j - 1]) + " (second string, " + std::to_string(j) +
-                   ") left unmatched, gap cost " + std::to_string(step.cost);
-        case Move::above:
-            return "from above: " + symbolText(problemRead().first[i - 1]) + " (first string, " + std::to_string(i) +
-                   ") left unmatched, gap cost " + std::to_string(step.cost);
+            return "diagonal: {a} (first string, {i}) against {b} (second string, {j}), pair cost {cost}";
+        case Move::left: return "from the left: {b} (second string, {j}) left unmatched, gap cost {cost}";
+        case Move::above: return "from above: {a} (first string, {i}) left unmatched, gap cost {cost}";
     }
     return "";
+}
+
+std::string stepText(const PathStep& step) {
+    const int32_t i = step.cell.row;
+    const int32_t j = step.cell.column;
+    std::string text;
+    for (const char* at = moveWords(step.move); *at != 0; ++at) {
+        if (*at != '{') {
+            text += *at;
+            continue;
+        }
+        const char* const close = std::strchr(at, '}');
+        const std::string_view field(at + 1, static_cast<size_t>(close - at - 1));
+        if (field == "a") {
+            text += symbolText(problemRead().first[i - 1]);
+        } else if (field == "b") {
+            text += symbolText(problemRead().second[j - 1]);
+        } else {
+            text += std::to_string(field == "i" ? i : field == "j" ? j : step.cost);
+        }
+        at = close;
+    }
+    return text;
 }
 
 std::string runText(const Run& run) {

@@ -22,6 +22,11 @@ std::string codeMeaning(uint16_t code);
 std::string placeText(int64_t offset);
 // The line numbers a read line covers: "line 3" or "lines 3-5".
 std::string lineSpanText(const ReadLine& line);
+// The words of a move into a cell, with {a} and {b} for the first and the
+// second string's symbols there, {i} and {j} for its row and column and
+// {cost} for what the move added: what stepText fills in for a path step,
+// and the page for any cell it points at.
+const char* moveWords(Move move);
 // What a path step did: "diagonal: C (first string, 3) against A (second
 // string, 2), pair cost 40" and the like.
 std::string stepText(const PathStep& step);

@@ -3,6 +3,7 @@
 
 #include "capture.h"
 #include "describe.h"
+#include "json/json_writer.h"
 #include "report.h"
 #include "runtime/program.h"
 #include "solver/read_problem.h"
@@ -12,54 +13,7 @@ namespace align::explain {
 
 namespace {
 
-// Appends "name": value pairs and lists, with the commas between them.
-struct Json {
-    std::string text;
-    bool forPage;
-    bool first = true;
-
-    void separate() {
-        if (!first) text += ',';
-        first = false;
-    }
-    void key(const char* name) {
-        separate();
-        text += jsonString(name, forPage);
-        text += ':';
-        first = true;
-    }
-    void open(char bracket) {
-        separate();
-        text += bracket;
-        first = true;
-    }
-    void close(char bracket) {
-        text += bracket;
-        first = false;
-    }
-    void string(const std::string& value) {
-        separate();
-        text += jsonString(value, forPage);
-    }
-    void number(int64_t value) {
-        separate();
-        text += std::to_string(value);
-    }
-    void null() {
-        separate();
-        text += "null";
-    }
-    void field(const char* name, const std::string& value) {
-        key(name);
-        string(value);
-    }
-    void field(const char* name, int64_t value) {
-        key(name);
-        number(value);
-    }
-};
-
-void addLines(Json& json, const Statement& statement) {
+void addLines(json::Writer& json, const Statement& statement) {
     json.key("lines");
     json.open('[');
     for (const ReadLine& line : statement.lines) {
@@ -81,7 +35,7 @@ void addLines(Json& json, const Statement& statement) {
     json.close(']');
 }
 
-void addNotes(Json& json, const Statement& statement) {
+void addNotes(json::Writer& json, const Statement& statement) {
     json.key("notes");
     json.open('[');
     for (const Note& note : statement.notes) {
@@ -96,7 +50,7 @@ void addNotes(Json& json, const Statement& statement) {
     json.close(']');
 }
 
-void addFailure(Json& json, const Statement& statement) {
+void addFailure(json::Writer& json, const Statement& statement) {
     json.key("failure");
     if (!statement.failed) {
         json.null();
@@ -116,7 +70,7 @@ void addFailure(Json& json, const Statement& statement) {
     json.close('}');
 }
 
-void addCosts(Json& json) {
+void addCosts(json::Writer& json) {
     json.key("gapCosts");
     json.open('[');
     for (const uint8_t cost : problemRead().costs.gapCost) json.number(cost);
@@ -131,7 +85,7 @@ void addCosts(Json& json) {
     json.close(']');
 }
 
-void addTable(Json& json, const Table& table) {
+void addTable(json::Writer& json, const Table& table) {
     json.key("path");
     json.open('[');
     for (const PathStep& step : table.path) {
@@ -187,7 +141,8 @@ void addTable(Json& json, const Table& table) {
 
 std::string explanationJson(const Explanation& explanation, bool forPage) {
     const Statement& statement = *explanation.statement;
-    Json json{"", forPage};
+    std::string text;
+    json::Writer json{text, json::COMPACT, forPage ? json::Place::htmlScript : json::Place::alone};
     json.open('{');
     json.field("input", explanation.inputName);
     json.field("bytes", bytesReadInAll());
@@ -217,7 +172,7 @@ std::string explanationJson(const Explanation& explanation, bool forPage) {
         json.null();
     }
     json.close('}');
-    return json.text;
+    return text;
 }
 
 void writeJson(std::FILE* out, const Explanation& explanation) {

@@ -66,34 +66,4 @@ std::string visibleInputCut(int64_t start, int64_t end, int64_t limit) {
            " more)";
 }
 
-std::string jsonString(const std::string& text, bool forPage) {
-    std::string out = "\"";
-    for (const char ch : text) {
-        const auto c = static_cast<uint8_t>(ch);
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += ch;
-        } else if (c < FIRST_PRINTABLE || (forPage && (c == '<' || c == '>' || c == '&'))) {
-            appendHex(out, "\\u00", c);
-        } else {
-            out += ch;
-        }
-    }
-    return out + "\"";
-}
-
-std::string htmlText(const std::string& text) {
-    std::string out;
-    for (const char ch : text) {
-        switch (ch) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            default: out += ch;
-        }
-    }
-    return out;
-}
-
 }  // namespace align::explain

@@ -1,4 +1,4 @@
-// Text forms of the input's bytes and of the explanation's strings.
+// Text forms of the input's bytes, as the explanation shows them.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -21,11 +21,5 @@ std::string visibleInput(int64_t start, int64_t end);
 int64_t bytesNotShown(int64_t start, int64_t end, int64_t limit);
 // At most `limit` of them, with the count of the rest after an ellipsis.
 std::string visibleInputCut(int64_t start, int64_t end, int64_t limit);
-
-// A JSON string literal. In a page, '<', '>' and '&' are escaped too, so
-// that the text cannot end the script that holds it.
-std::string jsonString(const std::string& text, bool forPage = false);
-// Text for an HTML page: '&', '<', '>' and '"' as entities.
-std::string htmlText(const std::string& text);
 
 }  // namespace align::explain

@@ -8,7 +8,7 @@ cd "$root"
 cmake --preset check >/dev/null
 echo "== clang-tidy"
 ls runtime/*.cpp runtime/os/posix.cpp runtime/os/linux_elf.cpp runtime/os/memory_builtins.cpp \
-  runtime/os/linux_bare/*.cpp tests/scripted_backend/*.cpp $(find solver -name '*.cpp') explain/*.cpp lib/*.cpp batch/*.cpp \
+  runtime/os/linux_bare/*.cpp tests/scripted_backend/*.cpp $(find solver -name '*.cpp') explain/*.cpp json/*.cpp lib/*.cpp batch/*.cpp \
   | xargs -P "$(nproc)" -n 1 clang-tidy -p build-check --quiet 2>/dev/null | tee build-check/tidy.log
 # The Win32 backend, as the 64-bit mingw-w64 compiler would see it: its C++
 # library and Windows headers, with clang's own intrinsics.
@@ -29,6 +29,6 @@ if grep -qE 'warning:|error:' build-check/tidy.log; then
 fi
 echo "== cppcheck"
 cppcheck --enable=warning,performance,portability --std=c++20 --inline-suppr --quiet \
-  --error-exitcode=1 -I . -I include -I runtime/include -I runtime/os -I solver/include -I solver -I tests/oracle -I tests/scripted_backend \
-  runtime solver explain lib batch python tests/oracle tests/scripted_backend tests/library/api_runner.c tests/fault_probe.cpp fuzz bench
+  --error-exitcode=1 -I . -I include -I runtime/include -I runtime/os -I solver/include -I solver -I json/include -I tests/oracle -I tests/scripted_backend \
+  runtime solver explain json lib batch python tests/oracle tests/scripted_backend tests/library/api_runner.c tests/fault_probe.cpp fuzz bench
 echo "static checks: no findings"

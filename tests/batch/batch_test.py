@@ -5,7 +5,7 @@ parts (small and past a first read), standard input (-), a missing file
 and a folder; names from the arguments and from standard input (a file
 read from its offset); text and JSON lines, in order; with io_uring and
 with plain reads, one job and all; the exit status; the progress line on
-a terminal.
+a terminal; names that are not UTF-8 in its JSON and align-explain's alike.
 
 usage: batch_test.py BATCH PROGRAM EXPLAINER"""
 import json
@@ -102,6 +102,42 @@ class Batch(unittest.TestCase):
                 if "line" in record:
                     self.assertIn("at line %d, column %d (offset %d)" % (record["line"], record["column"],
                                                                         record["offset"]), rest)
+
+    def test_names_in_json_as_both_tools_write_them(self):
+        # One rule for a name's bytes in both tools' JSON (align-batch's
+        # lines, align-explain's JSON and its page's): valid UTF-8 as it is,
+        # each byte of what is not as \udcXX, which Python's surrogateescape
+        # turns back into the name's bytes; the output is UTF-8 throughout.
+        names = [b"plain.txt", "\u00e9".encode(), "\u20ac".encode(), "\U0001f600".encode(),
+                 b"lone\x80", b"overlong\xc0\xaf", b"surrogate\xed\xa0\x80", b"past\xf4\x90\x80\x80",
+                 b"cut\xe2\x82", b"control\t\x01\x1b\x7f", b'quote"back\\', b"page<&>"]
+        folder = os.path.join(self.folder.encode(), b"names")
+        os.mkdir(folder)
+        literal = rb'("(?:[^"\\]|\\.)*")'
+        try:
+            for name in names:
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(WORKED_EXAMPLE)
+            p = subprocess.run([BATCH, "--json"] + names, cwd=folder, stdout=subprocess.PIPE, timeout=60)
+            self.assertEqual(p.returncode, 0)
+            p.stdout.decode("utf-8")
+            lines = p.stdout.splitlines()
+            self.assertEqual(len(lines), len(names))
+            for name, line in zip(names, lines):
+                with self.subTest(name=name):
+                    written = re.match(rb'\{"name": ' + literal + rb', "status": 0, "answer": 57\}$', line).group(1)
+                    self.assertEqual(json.loads(written).encode("utf-8", "surrogateescape"), name)
+                    explained = subprocess.run([EXPLAINER, "--json", "--html", b"page.html", name], cwd=folder,
+                                               stdout=subprocess.PIPE, timeout=60).stdout
+                    explained.decode("utf-8")
+                    self.assertEqual(re.match(rb'\{"input":' + literal, explained).group(1), written)
+                    with open(os.path.join(folder, b"page.html"), "rb") as f:
+                        page = f.read()
+                    page.decode("utf-8")
+                    carried = re.search(rb'<script type="application/json" id="explanation">(.*?)</script>', page, re.S)
+                    self.assertEqual(json.loads(carried.group(1))["input"].encode("utf-8", "surrogateescape"), name)
+        finally:
+            shutil.rmtree(folder, ignore_errors=True)
 
     def test_files_that_cannot_be_read(self):
         missing = os.path.join(self.folder, "missing.txt")

@@ -11,7 +11,8 @@ the flags'.
 usage: compile_checks.py CXX SOURCE_DIR LIBRARY:LAYER=QUOTE_DIR|INCLUDE_DIR|... ...
 
 one argument a library: its name, its LAYER (os, runtime, solver, or
-lib and explain beside the program, on the faces) and the library's include directories; QUOTE_DIR is the folder of its sources,
+lib and explain beside the program, on the faces, or json, the tools'
+JSON writer, under none of them) and the library's include directories; QUOTE_DIR is the folder of its sources,
 where a quoted include looks first. The solver's are also a user's of the
 runtime's public headers, for the streams' cases.
 """
@@ -33,10 +34,13 @@ LAYER_INCLUDES = {
     "solver": {"allowed": ["runtime/stream.h", "driver.h", "solver/problem.h", "table/table_passes.h",
                            "isa/dispatch.h"],
                "refused": ["os.h", "stream_internal.h", "runtime/stream_internal.h"]},
+    "json": {"allowed": ["json/json_writer.h"],
+             "refused": ["runtime/stream.h", "solver/problem.h", "os.h", "align/align.h"]},
     "lib": {"allowed": ["align/align.h", "solver/hosted_run.h", "solver/run_codes.h", "runtime/hosted_runtime.h"],
             "refused": ["problem_state.h", "solver/problem_state.h", "driver.h", "solver/driver.h", "run_state.h",
                         "runtime/run_state.h", "memory_run.h", "os.h", "stream_internal.h", "read/read_steps.h"]},
-    "explain": {"allowed": ["runtime/reader_view.h", "solver/read_problem.h", "solver/solve.h", "statement.h"],
+    "explain": {"allowed": ["runtime/reader_view.h", "solver/read_problem.h", "solver/solve.h", "statement.h",
+                            "json/json_writer.h"],
                 "refused": ["solver/table/table_passes.h", "solver/problem_state.h", "table/table_passes.h",
                             "isa/registry.h", "problem_state.h", "os.h", "stream_internal.h", "read/read_steps.h",
                             "solver/read/read_steps.h"]},
@@ -77,7 +81,7 @@ SOLVER_CASES = [
 
 # A relative path out of a folder reaches past the include directories.
 RELATIVE_INCLUDE = re.compile(r'^\s*#\s*include\s*"\.\./', re.M)
-LAYER_FOLDERS = ["runtime", "solver", "explain", "lib"]
+LAYER_FOLDERS = ["runtime", "solver", "explain", "lib", "json"]
 
 
 def compiles(cxx, folder, quote_dir, includes, text):

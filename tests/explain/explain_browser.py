@@ -6,8 +6,9 @@ back from the page the canvas's size and the path's cells, compares them
 with the JSON output, checks that every path cell is drawn in the path's
 colour and cells off the path are not, zooms, points at a cell, and keeps
 a screenshot of each page in the output folder (the worked example's is
-the README's picture, doc/align-explain-page.png); the page of a
-statement that fails names the failure.
+the README's picture, doc/align-explain-page.png); the page's words for
+the path and the cells are the text's; the page of a statement that
+fails names the failure.
 
 usage: explain_browser.py EXPLAINER --make-inputs bench/make_inputs.py --out FOLDER
 Chromium and chromedriver are found on PATH, or named by the environment
@@ -15,6 +16,7 @@ variables ALIGN_CHROMIUM and ALIGN_CHROMEDRIVER."""
 import argparse
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -73,6 +75,36 @@ return {rows: view.rows, columns: view.columns, scale: view.scale, origin: view.
 """
 
 
+PATH_LIST = """return Array.from(document.querySelectorAll("#picture ul li")).map(function (li) {
+  return li.textContent; });"""
+
+
+def text_path(explainer, folder, name):
+    """The text's path: its first cell's words and each later step's (the
+    whole table) or run's, from align-explain's text output."""
+    text = subprocess.run([explainer, name + ".txt"], cwd=folder, stdout=subprocess.PIPE, timeout=120).stdout.decode()
+    first = re.search(r"^  D\[\d+\]\[\d+\] += \d+:? +(.*)$", text, re.M).group(1)
+    steps = {(int(i), int(j)): words for i, j, words in
+             re.findall(r"^  D\[(\d+)\]\[(\d+)\] += \d+ +\d+ \+ \d+: (.*)$", text, re.M)}
+    runs = re.findall(r"^  (.* to D\[\d+\]\[\d+\]): \d+ \+ \d+ = \d+$", text, re.M)
+    return first, steps, runs
+
+
+def check_path_words(c, driver, expected, text, name):
+    """The page's path list in the text's words: its first cell's, and its
+    runs' where the text shows the path in runs (the page's own part is
+    the sum)."""
+    first, _, runs = text
+    items = driver.execute_script(PATH_LIST)
+    head = expected["path"][0]
+    c.check(items[:1] == ["D[%d][%d] = %d: %s" % (head["row"], head["column"], head["value"], first)],
+            "%s: the path's first cell %r, the text's %r" % (name, items[:1], first))
+    c.check(len(items) == len(expected["runs"]) + 1, "%s: %d runs listed" % (name, len(items) - 1))
+    if runs:
+        c.check([item.split(": +")[0] for item in items[1:]] == runs,
+                "%s: the path's runs %r, the text's %r" % (name, items[1:4], runs[:3]))
+
+
 def check_page(c, driver, page, expected, name):
     driver.get("file://" + os.path.abspath(page))
     got = driver.execute_script(READ_BACK)
@@ -122,10 +154,13 @@ def main():
                 expected = json.loads(made.stdout)
                 c.check(expected["input"] == name + ".txt", "%s: the input named %r" % (name, expected["input"]))
                 got = check_page(c, driver, page, expected, name)
+                text = text_path(explainer, args.out, name)
+                check_path_words(c, driver, expected, text, name)
                 driver.save_screenshot(os.path.join(args.out, name + ".png"))
                 if name == "worked-example":
                     # Zoomed in and out, the canvas follows; the cell under the
-                    # pointer shows its value and move.
+                    # pointer shows its value and its move, in the text's words
+                    # for a path step, filled in alike for a cell off the path.
                     for scale in [1, 8, got["scale"]]:
                         driver.execute_script("window.alignExplain.zoomTo(arguments[0]);", scale)
                         again = check_page(c, driver, page, expected, "%s at %d px" % (name, scale)) \
@@ -142,13 +177,19 @@ def main():
                             clientY: box.top + view.origin + (i + 0.5) * view.scale}));
                           return document.getElementById("cell").textContent;
                         };
-                        return [at(4, 2), at(3, 2)];""")
-                    c.check(info[0].startswith("D[4][2] = 50, on the path\nabove: from above, D[3][2] = 47"),
-                            "pointing at D[4][2]: %r" % info[0])
-                    c.check(info[1].startswith("D[3][2] = 47, on the path\ndiagonal: diagonal from D[2][1] = 7") and
-                            "pair cost 40" in info[1], "pointing at D[3][2]: %r" % info[1])
-                    c.check(info[0].endswith("\nrow 4: A of the first string; column 2: A of the second"),
-                            "pointing at D[4][2], the symbols: %r" % info[0])
+                        return [at(4, 2), at(3, 2), at(2, 2), at(1, 3), at(0, 1)];""")
+                    steps = text[1]
+                    pointed = [
+                        "D[4][2] = 50, on the path\n%s, added to D[3][2] = 47\n"
+                        "row 4: A of the first string; column 2: A of the second" % steps[(4, 2)],
+                        "D[3][2] = 47, on the path\n%s, added to D[2][1] = 7\n"
+                        "row 3: C of the first string; column 2: A of the second" % steps[(3, 2)],
+                        "D[2][2] = 10\nfrom the left: A (second string, 2) left unmatched, gap cost 3, added to "
+                        "D[2][1] = 7\nrow 2: B of the first string; column 2: A of the second",
+                        "D[1][3] = 67\nthe border rule\nrow 1: A of the first string; column 3: B of the second",
+                        "D[0][1] = 0\nrow 0 or column 0: an empty string\nrow 0; column 1: C of the second"]
+                    for got_info, wanted in zip(info, pointed, strict=True):
+                        c.check(got_info == wanted, "pointing at a cell: %r, wanted %r" % (got_info, wanted))
             # A statement that fails: the page names the failure and draws no table.
             page = os.path.join(args.out, "x5.html")
             made = subprocess.run([explainer, "--html", page], input=b"x5\n", stdout=subprocess.DEVNULL,

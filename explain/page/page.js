@@ -1,53 +1,9 @@
-#include "html_page.h"
-
-namespace align::explain {
-
-const char* const PAGE_START = R"PAGE(<!DOCTYPE html>
-<html lang="en">
-<head>
-<meta charset="utf-8">
-<title>align-explain</title>
-<style>
-body { font: 14px/1.4 sans-serif; margin: 0; color: #1b1b1b; background: #fafafa; }
-header { padding: 10px 16px; background: #24292f; color: #fff; }
-header h1 { font-size: 17px; margin: 0; }
-header p { margin: 2px 0 0; color: #d0d7de; }
-main { display: flex; gap: 16px; padding: 12px 16px; align-items: flex-start; }
-#statement { flex: 0 1 42%; max-height: calc(100vh - 90px); overflow: auto; }
-#picture { flex: 1 1 58%; min-width: 0; }
-h2 { font-size: 15px; margin: 12px 0 6px; }
-code { font: 13px monospace; background: #eef1f4; padding: 0 3px; border-radius: 3px; white-space: pre-wrap;
-       word-break: break-all; }
-.line { margin: 0 0 6px; padding: 4px 6px; border-left: 3px solid #8c959f; background: #fff; }
-.line .where { color: #57606a; font-size: 12px; }
-.line ul, .notes ul { margin: 2px 0 0 18px; padding: 0; }
-.line.failed { border-left-color: #cf222e; background: #fff5f5; }
-.notes li { margin-bottom: 3px; }
-.failure { padding: 8px; border: 1px solid #cf222e; background: #fff5f5; }
-.answer { font-size: 16px; font-weight: bold; }
-#controls { margin: 6px 0; display: flex; gap: 8px; align-items: center; flex-wrap: wrap; }
-#controls button { font: inherit; min-width: 28px; }
-#viewport { overflow: auto; max-height: calc(100vh - 200px); border: 1px solid #d0d7de; background: #fff;
-            display: inline-block; max-width: 100%; }
-#table { display: block; image-rendering: pixelated; cursor: crosshair; }
-#cell { font: 13px monospace; min-height: 4.2em; margin: 6px 0; white-space: pre-wrap; }
-#ramp { display: inline-block; width: 140px; height: 12px; vertical-align: middle;
-        background: linear-gradient(to right, #440154, #3b528b, #21918c, #5ec962, #fde725); }
-.swatch { display: inline-block; width: 12px; height: 12px; vertical-align: middle; background: #ff00a0; }
-</style>
-</head>
-<body>
-<header><h1>align-explain</h1><p id="subtitle"></p></header>
-<main>
-<section id="statement"></section>
-<section id="picture"></section>
-</main>
-)PAGE";
-
-const char* const PAGE_END = R"PAGE(<script>
 "use strict";
 (function () {
   const data = JSON.parse(document.getElementById("explanation").textContent);
+  // The words of the moves (by their codes) and of the runs, as the text
+  // gives them: the page writes none of its own.
+  const words = JSON.parse(document.getElementById("words").textContent);
   const PATH_COLOUR = [255, 0, 160];
   const RAMP = [[68, 1, 84], [59, 82, 139], [33, 145, 140], [94, 201, 98], [253, 231, 37]];
   const SCALES = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64];
@@ -55,13 +11,19 @@ const char* const PAGE_END = R"PAGE(<script>
   // strings' symbols, in a band of one cell at the top and the left; below
   // it the cell under the pointer names them.
   const HEADED_FROM = 12;
-  const MOVES = ["zero", "border", "diagonal", "left", "above"];
 
   function element(tag, className, text) {
     const node = document.createElement(tag);
     if (className) node.className = className;
     if (text !== undefined) node.textContent = text;
     return node;
+  }
+  function symbolOf(text, position) { return text.charAt(position - 1); }
+  function codeOf(text, position) { return text.charCodeAt(position - 1) - 48; }
+  // A move's words with the symbols, row, column and cost of its cell.
+  function filled(text, i, j, cost) {
+    const fields = { a: symbolOf(data.first, i), b: symbolOf(data.second, j), i: i, j: j, cost: cost };
+    return text.replace(/\{(\w+)\}/g, function (all, name) { return String(fields[name]); });
   }
   function bytesOf(id) {
     const text = atob(document.getElementById(id).textContent.trim());
@@ -174,14 +136,12 @@ const char* const PAGE_END = R"PAGE(<script>
     const list = element("ul");
     const first = data.path[0];
     let sum = first.value;
+    const firstWords = words.moves.find(function (move) { return move.name === first.move; }).words;
     list.appendChild(element("li", "", "D[" + first.row + "][" + first.column + "] = " + first.value + ": " +
-                                       (first.move === "zero" ? "row 0 or column 0" : "the border rule")));
-    data.runs.forEach(function (run) {
+                                       filled(firstWords, first.row, first.column, first.cost)));
+    data.runs.forEach(function (run, k) {
       sum += run.cost;
-      const one = run.steps === 1;
-      const what = run.move === "diagonal" ? (one ? " diagonal step" : " diagonal steps") :
-        (one ? " gap" : " gaps") + (run.move === "left" ? " in the first string" : " in the second string");
-      list.appendChild(element("li", "", run.steps + what + " to D[" + run.row + "][" + run.column + "]: +" +
+      list.appendChild(element("li", "", words.runs[k] + " to D[" + run.row + "][" + run.column + "]: +" +
                                          run.cost + " = " + sum));
     });
     picture.appendChild(list);
@@ -259,8 +219,6 @@ const char* const PAGE_END = R"PAGE(<script>
     zoom(event.deltaY < 0 ? 1 : -1);
   }, { passive: false });
 
-  function symbolOf(text, position) { return text.charAt(position - 1); }
-  function codeOf(text, position) { return text.charCodeAt(position - 1) - 48; }
   function headed(i, j) {
     return "row " + i + (i > 0 ? ": " + symbolOf(data.first, i) + " of the first string" : "") +
       "; column " + j + (j > 0 ? ": " + symbolOf(data.second, j) + " of the second" : "");
@@ -270,33 +228,24 @@ const char* const PAGE_END = R"PAGE(<script>
     const i = Math.floor((event.offsetY - view.origin) / view.scale);
     if (i < 0 || j < 0 || i >= rows || j >= columns) return;
     const v = values[i * columns + j];
-    const move = MOVES[moves[i * columns + j]];
-    let why = "";
-    if (move === "zero") why = "row 0 or column 0: an empty string";
-    if (move === "border") why = "the border rule";
-    if (move === "diagonal") {
-      why = "diagonal from D[" + (i - 1) + "][" + (j - 1) + "] = " + values[(i - 1) * columns + j - 1] + ": " +
-        symbolOf(data.first, i) + " (first string, " + i + ") against " + symbolOf(data.second, j) +
-        " (second string, " + j + "), pair cost " + data.pairCosts[codeOf(data.first, i)][codeOf(data.second, j)];
+    const move = words.moves[moves[i * columns + j]];
+    // The cell the move came from, and what it added to that cell's value.
+    let from = null;
+    let cost = v;
+    if (move.name === "diagonal") {
+      from = [i - 1, j - 1];
+      cost = data.pairCosts[codeOf(data.first, i)][codeOf(data.second, j)];
+    } else if (move.name === "left") {
+      from = [i, j - 1];
+      cost = data.gapCosts[codeOf(data.second, j)];
+    } else if (move.name === "above") {
+      from = [i - 1, j];
+      cost = data.gapCosts[codeOf(data.first, i)];
     }
-    if (move === "left") {
-      why = "from the left, D[" + i + "][" + (j - 1) + "] = " + values[i * columns + j - 1] + ": " +
-        symbolOf(data.second, j) + " (second string, " + j + ") left unmatched, gap cost " +
-        data.gapCosts[codeOf(data.second, j)];
-    }
-    if (move === "above") {
-      why = "from above, D[" + (i - 1) + "][" + j + "] = " + values[(i - 1) * columns + j] + ": " +
-        symbolOf(data.first, i) + " (first string, " + i + ") left unmatched, gap cost " +
-        data.gapCosts[codeOf(data.first, i)];
-    }
+    const added = from === null ? "" :
+      ", added to D[" + from[0] + "][" + from[1] + "] = " + values[from[0] * columns + from[1]];
     cellInfo.textContent = "D[" + i + "][" + j + "] = " + v + (onPath[i * columns + j] ? ", on the path" : "") +
-      "\n" + move + ": " + why + "\n" + headed(i, j);
+      "\n" + filled(move.words, i, j, cost) + added + "\n" + headed(i, j);
   });
   draw();
 })();
-</script>
-</body>
-</html>
-)PAGE";
-
-}  // namespace align::explain

@@ -9,8 +9,17 @@ namespace align {
 #if ALIGN_CONTEXTS
 thread_local SolverState* solverOfThread;
 #else
-Problem problemOfProgram;
-AlignRows rowsOfProgram;
+// Where the bare program's link lays them out, in this order, after the
+// other small statics and before the work block that the rows' arrays go
+// to (runtime/os/linux_bare/program_layout.ld); elsewhere with the others.
+#if defined(__ELF__)
+#define ALIGN_PLACED(name) __attribute__((section(name)))
+#else
+#define ALIGN_PLACED(name)
+#endif
+ALIGN_PLACED(".bss.align_problem") Problem problemOfProgram;
+ALIGN_PLACED(".bss.align_rows") AlignRows rowsOfProgram;
+#undef ALIGN_PLACED
 // Page-aligned, as the program's other large buffers (runtime/os/CMakeLists.txt).
 alignas(PAGE_BYTES) uint8_t rowMemoryOfProgram[ROW_MEMORY_OF_PROGRAM_BYTES];
 #endif

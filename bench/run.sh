@@ -43,9 +43,14 @@ out="$root/build-bench/work"
 mkdir -p "$out"
 
 (cd "$root" && cmake --preset bench >/dev/null && cmake --build --preset bench)
-align="$root/build-bench/align"
-align_avx2="$root/build-bench/bench/align_avx2"
-align_libc="$root/build-bench/align_libc"
+# Every program timed is run from a copy made here, the floors too: a file
+# as the linker wrote it starts about 3 us slower than a copy of it (its
+# pages lie differently in the page cache), which would tilt the ratios.
+mkdir -p "$out/programs"
+cp "$root/build-bench/align" "$root/build-bench/bench/align_avx2" "$root/build-bench/align_libc" "$out/programs/"
+align="$out/programs/align"
+align_avx2="$out/programs/align_avx2"
+align_libc="$out/programs/align_libc"
 python3 "$root/bench/make_inputs.py" "$out"
 : > "$out/empty.txt"
 cp "$root/examples/worked-example.txt" "$out/worked-example.txt"
@@ -55,6 +60,9 @@ cc -O2 -nostdlib -static -fno-pie -no-pie -o "$out/floor-nolibc" "$root/bench/fl
 cc -O2 -o "$out/floor" "$root/bench/floor.c"
 cc -O2 -static-pie -o "$out/floor-static" "$root/bench/floor.c"
 cc -O2 -o "$out/spawn_timer" "$root/bench/spawn_timer.c"
+for floor in floor-pie floor-pie256 floor-nolibc floor floor-static; do
+  cp "$out/$floor" "$out/$floor.copy" && mv "$out/$floor.copy" "$out/$floor"
+done
 inputs=(empty worked-example typical-50 typical-200 largest many-lines)
 
 echo "== the processor and the choices made on it"

@@ -35,5 +35,8 @@ void writeHtml(std::FILE* out, const Explanation& explanation);
 
 // The JSON, for the page too: `forPage` escapes what could end a script.
 std::string explanationJson(const Explanation& explanation, bool forPage);
+// The words the page shows with it, as JSON for a script (html_page.h):
+// the moves' by their codes and the table's runs' (none without a table).
+std::string pageWords(const Table* table);
 
 }  // namespace align::explain

@@ -66,7 +66,7 @@ size_t align_context_size(void) {
 
 align_context* align_context_init(void* memory) {
     if (memory == nullptr || reinterpret_cast<uintptr_t>(memory) % align_context_alignment() != 0) return nullptr;
-    auto* const context = new (memory) align_context{};
+    align_context* const context = new (memory) align_context{};
     makeHostedRun(static_cast<uint8_t*>(memory) + runOffset());
     return context;
 }

@@ -41,9 +41,8 @@ size_t hostedRunAlignment() {
 }
 
 HostedRun* makeHostedRun(void* storage) {
-    auto* const run = new (storage) HostedRun{};
     makeHostedRuntime(static_cast<uint8_t*>(storage) + runtimeOffset());
-    return run;
+    return new (storage) HostedRun{};
 }
 
 HostedOutcome runHosted(HostedRun& run, const uint8_t* statement, uint64_t size, uint8_t* output,

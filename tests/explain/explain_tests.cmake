@@ -32,3 +32,11 @@ add_test(NAME explain_browser
   COMMAND ${ALIGN_SELENIUM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/explain_browser.py $<TARGET_FILE:align-explain>
           --make-inputs ${PROJECT_SOURCE_DIR}/bench/make_inputs.py --out ${CMAKE_CURRENT_BINARY_DIR}/explain-pages)
 set_tests_properties(explain_browser PROPERTIES TIMEOUT 300)
+
+# The live page in headless Chromium (--live; it says why it skips where
+# the build has no page).
+add_test(NAME explain_live_browser
+  COMMAND ${ALIGN_SELENIUM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/live_browser.py $<TARGET_FILE:align-explain>
+          --align $<TARGET_FILE:align> --make-inputs ${PROJECT_SOURCE_DIR}/bench/make_inputs.py
+          --out ${CMAKE_CURRENT_BINARY_DIR}/live-pages)
+set_tests_properties(explain_live_browser PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)

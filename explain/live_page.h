@@ -10,7 +10,9 @@
 
 namespace align::explain {
 
-extern const char* const LIVE_START;
-extern const char* const LIVE_END;
+// Each a list of pieces, ended by nullptr (a compiler need take no string
+// literal of more than 64 KiB).
+extern const char* const LIVE_START[];
+extern const char* const LIVE_END[];
 
 }  // namespace align::explain

@@ -8,12 +8,20 @@
 
 namespace align::explain {
 
+namespace {
+
+void putPieces(std::FILE* out, const char* const* pieces) {
+    for (; *pieces != nullptr; ++pieces) std::fputs(*pieces, out);
+}
+
+}  // namespace
+
 void writeLive(std::FILE* out, const std::string& name, const uint8_t* statement, size_t size) {
-    std::fputs(LIVE_START, out);
+    putPieces(out, LIVE_START);
     putBase64(out, reinterpret_cast<const uint8_t*>(name.data()), name.size());
     std::fputc(' ', out);
     putBase64(out, statement, size);
-    std::fputs(LIVE_END, out);
+    putPieces(out, LIVE_END);
 }
 
 }  // namespace align::explain

@@ -4,7 +4,7 @@ styles at @LIVE_STYLE@, the scripts at @LIVE_SCRIPT@ and the module's bytes
 in base64 at @LIVE_MODULE@. Writes the page with no statement (--html) and
 the C++ source of align-explain's copy (--cpp, explain/live_page.h): the
 page cut at @LIVE_STATEMENT@, where align-explain --live writes the
-statement it preloads, into LIVE_START and LIVE_END.
+statement it preloads, into LIVE_START and LIVE_END, each a list of string literals.
 
 usage: make_live_page.py --template live.html --style CSS... --script JS... --module WASM
                          --html PAGE --cpp SOURCE"""
@@ -13,16 +13,25 @@ import base64
 import sys
 
 
-def cpp_literal(text):
-    """A C++ string literal of the text's bytes, 96 a line: printable ASCII
-    as itself, the rest (and the quote, the backslash and ?) as three octal
-    digits, which end the escape whatever follows."""
-    lines = []
-    for start in range(0, len(text), 96):
-        piece = "".join(chr(b) if 0x20 <= b < 0x7F and b not in b'"\\?' else "\\%03o" % b
-                        for b in text[start:start + 96])
-        lines.append('    "%s"\n' % piece)
-    return "".join(lines)
+# The bytes of one string literal: a compiler need take no longer one
+# than 65536 characters.
+PIECE = 32768
+
+
+def cpp_pieces(text):
+    """C++ string literals of the text's bytes, PIECE bytes each and 96 a
+    line, each ended by a comma, then nullptr: printable ASCII as itself,
+    the rest (and the quote, the backslash and ?) as three octal digits,
+    which end the escape whatever follows."""
+    pieces = []
+    for piece_start in range(0, len(text), PIECE):
+        lines = []
+        piece = text[piece_start:piece_start + PIECE]
+        for start in range(0, len(piece), 96):
+            lines.append('    "%s"' % "".join(chr(b) if 0x20 <= b < 0x7F and b not in b'"\\?' else "\\%03o" % b
+                                             for b in piece[start:start + 96]))
+        pieces.append("\n".join(lines) + ",\n")
+    return "".join(pieces) + "    nullptr,\n"
 
 
 def main():
@@ -57,9 +66,9 @@ def main():
     with open(args.cpp, "w") as f:
         f.write("// Made by explain/live/make_live_page.py from explain/live/ and explain/page/: edit those files.\n"
                 "#include \"live_page.h\"\n\nnamespace align::explain {\n\n"
-                "const char* const LIVE_START =\n%s    \"\";\n"
-                "const char* const LIVE_END =\n%s    \"\";\n\n"
-                "}  // namespace align::explain\n" % (cpp_literal(start), cpp_literal(end)))
+                "const char* const LIVE_START[] = {\n%s};\n"
+                "const char* const LIVE_END[] = {\n%s};\n\n"
+                "}  // namespace align::explain\n" % (cpp_pieces(start), cpp_pieces(end)))
 
 
 if __name__ == "__main__":

@@ -85,14 +85,24 @@ function alignExplainPage(parts, data, words, values, moves) {
   heat.height = rows;
   const heatContext = heat.getContext("2d");
   const image = heatContext.createImageData(columns, rows);
-  for (let k = 0; k < rows * columns; ++k) {
-    const t = highest > 0 ? values[k] / highest * (RAMP.length - 1) : 0;
+  // A value's colour on the ramp, as four bytes at `at`.
+  function colour(v, bytes, at) {
+    const t = highest > 0 ? v / highest * (RAMP.length - 1) : 0;
     const stop = Math.min(Math.floor(t), RAMP.length - 2);
     const f = t - stop;
-    for (let c = 0; c < 3; ++c) {
-      image.data[4 * k + c] = Math.round(RAMP[stop][c] + (RAMP[stop + 1][c] - RAMP[stop][c]) * f);
-    }
-    image.data[4 * k + 3] = 255;
+    for (let c = 0; c < 3; ++c) bytes[at + c] = Math.round(RAMP[stop][c] + (RAMP[stop + 1][c] - RAMP[stop][c]) * f);
+    bytes[at + 3] = 255;
+  }
+  // Each value's colour once, then a word a cell: a path adds at most 255
+  // a step, so there are far fewer values than cells in a large table.
+  if (highest < rows * columns) {
+    const palette = new Uint32Array(highest + 1);
+    const paletteBytes = new Uint8Array(palette.buffer);
+    for (let v = 0; v <= highest; ++v) colour(v, paletteBytes, 4 * v);
+    const pixels = new Uint32Array(image.data.buffer);
+    for (let k = 0; k < rows * columns; ++k) pixels[k] = palette[values[k]];
+  } else {
+    for (let k = 0; k < rows * columns; ++k) colour(values[k], image.data, 4 * k);
   }
   heatContext.putImageData(image, 0, 0);
   const path = data.path.map(function (step) { return [step.row, step.column]; });

@@ -8,7 +8,7 @@ many; and the interior kernels' cell rates in Chromium (each WebAssembly
 kernel forced by name on the largest problem, align-kernel-rates.wasm),
 beside the native kernel's (solver_bench's forced kernel, where given).
 
-usage: live_bench.py EXPLAINER --kernel-rates WASM [--solver-bench PROGRAM] [--native-kernel avx2]
+usage: live_bench.py EXPLAINER --kernel-rates WASM [--solver-bench PROGRAM] [--native-kernel NAME]...
 (EXPLAINER an align-explain with its live page; WASM from the wasm preset
 with -DALIGN_BENCH=ON: cmake --preset wasm -B build-wasm-bench -DALIGN_BENCH=ON &&
 cmake --build build-wasm-bench --target align-kernel-rates)"""
@@ -143,19 +143,19 @@ def main():
     ap.add_argument("explainer")
     ap.add_argument("--kernel-rates", required=True)
     ap.add_argument("--solver-bench")
-    ap.add_argument("--native-kernel", default="avx2")
+    ap.add_argument("--native-kernel", action="append", help="a native kernel to time (avx2 unless given)")
     args = ap.parse_args()
     with tempfile.TemporaryDirectory() as folder, tempfile.TemporaryDirectory() as profile:
         driver = browser(profile)
         try:
-            print(driver.capabilities.get("browserVersion", "?") and
-                  "Chromium %s, headless" % driver.capabilities.get("browserVersion"))
+            print("Chromium %s, headless" % driver.capabilities.get("browserVersion", "?"))
             keystrokes(driver, os.path.abspath(args.explainer), folder)
             kernel_rates(driver, args.kernel_rates, folder)
         finally:
             driver.quit()
     if args.solver_bench:
-        native_rate(args.solver_bench, args.native_kernel)
+        for kernel in args.native_kernel or ["avx2"]:
+            native_rate(args.solver_bench, kernel)
     return 0
 
 

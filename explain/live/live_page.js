@@ -146,6 +146,13 @@
         doing.textContent = sizeOf(statement).toLocaleString("en") + " bytes read in " +
           Math.round(performance.now() - started) + " ms";
       };
+      // A worker the system stops (out of memory) tells no result.
+      worker.onerror = function (event) {
+        if (mine !== serial) return;
+        page.busy = false;
+        doing.textContent = "";
+        say("the background reading stopped: " + (event.message || "the worker failed"), true);
+      };
       worker.postMessage({ serial: mine, statement: statement, name: name });
       return;
     }
@@ -155,10 +162,10 @@
     try {
       show(explain(statement, name), inEditor);
     } catch (error) {
-      if (!(error instanceof RangeError)) throw error;
-      // A character that is not one byte: marked where it is.
-      const at = /character (\d+)/.exec(error.message);
-      say(error.message + "; the page reads the statement as Latin-1", true);
+      // A character that is not one byte, marked where it is; or no memory
+      // for the statement, or a module that stopped (started again).
+      const at = /^character (\d+)/.exec(error.message);
+      say(error.message + (at ? "; the page reads the statement as Latin-1" : ""), true);
       mark(at && inEditor ? Number(at[1]) : null);
     }
     page.redrawn = performance.now() - started;

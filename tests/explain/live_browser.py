@@ -5,9 +5,9 @@ the network off. Typing the worked example into its editor shows 57; a
 statement that fails at line 4, column 3 marks that place in the text
 with the reason; the largest statement (two 1023-symbol strings, every
 cost line), opened as a file, draws its heat map with the path of
-align-explain --json; statements of 100 MB opened as files give align's
-answer or failure while the page keeps running (its timer never waits a
-second) and says what it does; and random statements of the differential
+align-explain --json; statements of 100 MB opened as files or pasted give
+align's answer or failure while the page keeps running (its timer never
+waits a second) and says what it does; and random statements of the differential
 test, called through alignExplain in one page in batches, agree with align
 (output bytes with the report's addresses masked, status and code) and
 with align-explain (the failure's place). The editor's picture on the
@@ -63,7 +63,7 @@ BATCH = """const results = [];
 for (const text of arguments[0]) {
   const bytes = Uint8Array.from(atob(text), function (c) { return c.charCodeAt(0); });
   const r = window.alignExplain(bytes);
-  results.push([btoa(r.output), r.status, r.code, r.answer, r.line, r.column, r.offset]);
+  results.push([btoa(r.output), r.status, r.code, r.answer, r.line, r.column, r.offset, JSON.stringify(r.lines)]);
 }
 return results;"""
 
@@ -87,6 +87,21 @@ const timer = setInterval(function () {
           placeholder: document.getElementById("text").placeholder, ms: now - watch.started});
   }
 }, 20);"""
+
+
+# A statement of 100 MB pasted into the editor (as a paste event carries
+# it), then watched as above.
+PASTE_AND_WATCH = """const editor = document.getElementById("text");
+editor.value = "";
+editor.dispatchEvent(new Event("input"));
+window.watchedBefore = window.alignLivePage.result;
+setTimeout(function () {
+  const pasted = new DataTransfer();
+  pasted.setData("text/plain", " ".repeat(100 * 1000 * 1000) + "0\\n0\\nAB\\nBA\\n");
+  editor.focus();
+  editor.dispatchEvent(new ClipboardEvent("paste", {clipboardData: pasted, bubbles: true, cancelable: true}));
+}, 0);
+""" + OPEN_AND_WATCH
 
 
 def open_page(driver, page):
@@ -114,6 +129,15 @@ def check_typing(c, driver):
         document.querySelector("#picture .answer").textContent, window.alignLivePage.result.answer,
         document.querySelectorAll("#statement .line").length];""")
     c.check(got == ["Answer 57", "Answer 57, exit status 0", 57, 7], "typing the worked example: %r" % got)
+
+
+def check_not_one_byte(c, driver):
+    """A character above U+00FF is no byte of a statement: said and marked."""
+    typed(driver, "2\nA 3\n\u20ac 7\n")
+    got = driver.execute_script(MARKED)
+    c.check(got["where"] == "character 6 of the statement, U+20AC, is above U+00FF: not one byte; "
+                           "the page reads the statement as Latin-1" and (got["before"], got["marked"]) == (6, "\u20ac"),
+            "a character above U+00FF: %r" % got)
 
 
 def check_marked(c, driver, out):
@@ -180,6 +204,15 @@ def check_large(c, driver, program, folder):
                 "%s: what the page said: %r" % (name, got["said"]))
         c.check(got["placeholder"].startswith(name + ": 100,0"), "%s: the editor says %r" % (name, got["placeholder"]))
         print("%s: %s in %d ms, the page's longest wait %d ms" % (name, got["where"], got["ms"], got["longest"]))
+    # Pasted: the same bytes as the blanks' file, held out of the editor.
+    got = driver.execute_async_script(PASTE_AND_WATCH)
+    status, output = align_run(program, cases["blanks-100mb.txt"])
+    c.check((got["status"], got["output"].encode("latin-1")) == (status, output),
+            "pasted: status %d %r, align's %d %r" % (got["status"], got["output"][:40], status, output[:40]))
+    c.check(got["longest"] < 1000, "pasted: the page stopped for %d ms" % got["longest"])
+    c.check(got["placeholder"].startswith("the pasted statement: 100,000,010 bytes"),
+            "pasted: the editor says %r" % got["placeholder"])
+    print("pasted: %s in %d ms, the page's longest wait %d ms" % (got["where"], got["ms"], got["longest"]))
 
 
 def check_differential(c, driver, program, explainer, count, seed):
@@ -191,7 +224,8 @@ def check_differential(c, driver, program, explainer, count, seed):
         results += driver.execute_script(BATCH, batch)
     wrong = 0
     failures = 0
-    for data, (output, status, code, answer, line, column, offset) in zip(statements, results, strict=True):
+    for k, (data, (output, status, code, answer, line, column, offset, lines)) in \
+            enumerate(zip(statements, results, strict=True)):
         output = base64.b64decode(output)
         align_status, align_output = align_run(program, data)
         report = align_report.parse(align_output)
@@ -202,14 +236,18 @@ def check_differential(c, driver, program, explainer, count, seed):
                                                                   align_code, align_output[:60]))
         if answer != (None if align_status else int(align_output)):
             why.append("answer %r" % answer)
-        if align_status != 0:
-            failures += 1
+        # align-explain's place on every failure, and its lines as read on
+        # every tenth statement.
+        if align_status != 0 or k % 10 == 0:
+            failures += align_status != 0
             e = json.loads(subprocess.run([explainer, "--json"], input=data, stdout=subprocess.PIPE,
                                           timeout=60).stdout)
             f = e["failure"]
             place = (f["line"], f["column"], f["offset"]) if f is not None else (None, None, None)
             if (line, column, offset) != place:
                 why.append("place %r, align-explain's %r" % ((line, column, offset), place))
+            if json.loads(lines) != e["lines"]:
+                why.append("the lines as read are not align-explain's")
         if why:
             wrong += 1
             if wrong <= 10:
@@ -252,6 +290,7 @@ def main():
                     "offline, preloaded: %r" % got)
             check_typing(c, driver)
             check_marked(c, driver, args.out)
+            check_not_one_byte(c, driver)
             check_largest(c, driver, explainer, args.out)
             check_large(c, driver, args.align, args.out)
             started = time.monotonic()

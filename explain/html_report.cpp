@@ -55,7 +55,7 @@ void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, 
 }  // namespace
 
 void putBase64(std::FILE* out, const uint8_t* bytes, size_t size) {
-    constexpr size_t GROUPS = 3 * 4096;  // a multiple of 3: no padding but at the end
+    constexpr size_t GROUPS = size_t{3} * 4096;  // a multiple of 3: no padding but at the end
     for (size_t at = 0; at < size; at += GROUPS) {
         const size_t count = size - at < GROUPS ? size - at : GROUPS;
         put(out, base64(std::string(reinterpret_cast<const char*>(bytes + at), count)));

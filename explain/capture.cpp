@@ -1,22 +1,14 @@
 #include "capture.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "rest_input.h"
 #include "runtime/reader_view.h"
 #include "solver/failure_place.h"
-
-#ifdef _WIN32
-#include <fcntl.h>
-#include <io.h>
-#else
-#include <poll.h>
-#include <unistd.h>
-#endif
 
 namespace align::explain {
 
@@ -95,27 +87,15 @@ Known placeFrom(const Known& from, int64_t offset) {
 
 int64_t restCounted;  // the bytes of the rest, kept or not
 
-// One read of the rest of standard input: its count, 0 at its end, -1 when
-// it failed. Waits where standard input was left non-blocking.
-int64_t readRest(uint8_t* block, int32_t size) {
-#ifdef _WIN32
-    return _read(0, block, static_cast<unsigned>(size));
-#else
-    for (;;) {
-        const ssize_t n = read(0, block, static_cast<size_t>(size));
-        if (n >= 0) return n;
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN && errno != EWOULDBLOCK) return -1;
-        pollfd readable{0, POLLIN, 0};
-        poll(&readable, 1, -1);
-    }
-#endif
-}
-
 }  // namespace
 
 void startCapture(OutOfMemory outOfMemory) {
     refused = outOfMemory;
+    chunks.clear();
+    keptSize = 0;
+    checkpoints.assign(1, Known{0, 1, 0});
+    lastAsked = Known{0, 1, 0};
+    restCounted = 0;
     observeRefills(keep);
 }
 
@@ -123,9 +103,7 @@ int64_t capturedSize() { return keptSize; }
 
 int64_t captureRest(bool& failed) {
     observeRefills(nullptr);
-#ifdef _WIN32
-    _setmode(0, _O_BINARY);
-#endif
+    startRest();
     constexpr int32_t BLOCK = 64 * 1024;
     static uint8_t block[BLOCK];
     int64_t counted = 0;

@@ -17,12 +17,13 @@ namespace align::explain {
 // the bytes kept so far; it does not return.
 using OutOfMemory = void (*)(int64_t bytesKept);
 
-// From now on every refill's bytes are kept.
+// From now on every refill's bytes are kept, those of an earlier capture
+// forgotten.
 void startCapture(OutOfMemory outOfMemory);
 // How many bytes are kept: those of the statement, then the rest's first.
 int64_t capturedSize();
 // The rest of standard input, once the statement is read: read to its end
-// in large blocks past the reader (whose buffer's bytes are kept already),
+// in large blocks past the reader (rest_input.h; the buffer's bytes are kept already),
 // its first REST_KEPT bytes kept with the others. Gives how many there
 // were; `failed` when a read of it failed.
 constexpr int32_t REST_KEPT = 64;

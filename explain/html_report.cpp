@@ -1,9 +1,6 @@
-#include <iterator>
 #include <string>
 
-#include "describe.h"
 #include "html_page.h"
-#include "json/json_writer.h"
 #include "report.h"
 
 namespace align::explain {
@@ -53,44 +50,17 @@ void tableBytes(const Table& table, std::string& values, std::string& moves) {
     }
 }
 
-// The moves in the order of their codes, the bytes of the cells' moves.
-constexpr Move MOVES[] = {Move::zero, Move::border, Move::diagonal, Move::left, Move::above};
-constexpr bool inCodeOrder() {
-    for (size_t code = 0; code < std::size(MOVES); ++code) {
-        if (static_cast<size_t>(MOVES[code]) != code) return false;
-    }
-    return true;
-}
-static_assert(inCodeOrder());
-
-// The page's words, from the same functions as the text's: each move's
-// name and words by its code, and each run's text.
-std::string pageWords(const Table* table) {
-    std::string text;
-    json::Writer json{text, json::COMPACT, json::Place::htmlScript};
-    json.open('{');
-    json.key("moves");
-    json.open('[');
-    for (const Move move : MOVES) {
-        json.open('{');
-        json.field("name", moveName(move));
-        json.field("words", moveWords(move));
-        json.close('}');
-    }
-    json.close(']');
-    json.key("runs");
-    json.open('[');
-    if (table != nullptr) {
-        for (const Run& run : table->runs) json.string(runText(run));
-    }
-    json.close(']');
-    json.close('}');
-    return text;
-}
-
 void put(std::FILE* out, const std::string& text) { std::fwrite(text.data(), 1, text.size(), out); }
 
 }  // namespace
+
+void putBase64(std::FILE* out, const uint8_t* bytes, size_t size) {
+    constexpr size_t GROUPS = size_t{3} * 4096;  // a multiple of 3: no padding but at the end
+    for (size_t at = 0; at < size; at += GROUPS) {
+        const size_t count = size - at < GROUPS ? size - at : GROUPS;
+        put(out, base64(std::string(reinterpret_cast<const char*>(bytes + at), count)));
+    }
+}
 
 void writeHtml(std::FILE* out, const Explanation& explanation) {
     std::string values;

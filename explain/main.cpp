@@ -14,6 +14,7 @@
 #include "read_statement.h"
 #include "report.h"
 #include "runtime/program.h"
+#include "rest_input.h"
 #include "runtime/reader.h"
 
 namespace {
@@ -56,6 +57,45 @@ int written(const char* what) {
     return error.empty() ? 0 : fail(std::string("writing ") + what + " failed: " + error);
 }
 
+// align-explain --live: the whole of standard input, preloaded in the live
+// page written to standard output. The status: 0, or NOT_EXPLAINED when
+// the input cannot be read or held, the page cannot be written, or the
+// build has no page.
+int writeLivePage() {
+#if ALIGN_LIVE_PAGE
+    constexpr int32_t BLOCK = 1 << 20;
+    uint8_t* bytes = nullptr;
+    size_t size = 0;
+    size_t capacity = 0;
+    startRest();
+    for (;;) {
+        if (capacity - size < static_cast<size_t>(BLOCK)) {
+            capacity = capacity * 2 + static_cast<size_t>(BLOCK);
+            auto* larger = static_cast<uint8_t*>(std::realloc(bytes, capacity));
+            if (larger == nullptr) {
+                std::free(bytes);
+                outOfMemory(static_cast<int64_t>(size));
+            }
+            bytes = larger;
+        }
+        const int64_t count = readRest(bytes + size, BLOCK);
+        if (count < 0) {
+            std::free(bytes);
+            return fail(inputName + ": reading failed: " + std::strerror(errno));
+        }
+        if (count == 0) break;
+        size += static_cast<size_t>(count);
+    }
+    errno = 0;
+    writeLive(stdout, inputName, bytes, size);
+    std::free(bytes);
+    return written("the live page");
+#else
+    return fail("this align-explain was built without its live page (--live): "
+                "its build found no WebAssembly toolchain");
+#endif
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -76,6 +116,8 @@ int main(int argc, char** argv) {
         if (!makeStandardInput(options.input, error)) return fail(std::string(options.input) + ": " + error);
         inputName = options.input;
     }
+
+    if (options.live) return writeLivePage();
 
     startCapture(outOfMemory);
     Statement statement;

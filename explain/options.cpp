@@ -10,6 +10,7 @@ const char* const PROGRAM = "align-explain";
 
 const char* const USAGE =
     "usage: align-explain [--json] [--html PAGE] [FILE]\n"
+    "   or: align-explain --live [FILE]\n"
     "Shows how align reads a problem statement (FILE, or standard input when\n"
     "there is none or it is -), where it fails, and why its answer is what it is.\n"
     "The exit status is align's on the same statement; 2 when it cannot be\n"
@@ -19,16 +20,19 @@ const char* const USAGE =
     "  --json        the explanation as JSON instead of text\n"
     "  --html PAGE   also write it as one self-contained HTML page, the table a\n"
     "                heat map with the path drawn over it (or --html=PAGE)\n"
+    "  --live        write the live page to standard output instead, FILE in its\n"
+    "                editor: read and drawn again on each edit, in the browser\n"
     "  -h, --help    this text\n"
     "  --version     the version\n";
 
 namespace {
 
-enum : int { JSON = 256, HTML, VERSION };
+enum : int { JSON = 256, HTML, LIVE, VERSION };
 
 constexpr option LONG_OPTIONS[] = {
     {"json", no_argument, nullptr, JSON},
     {"html", required_argument, nullptr, HTML},
+    {"live", no_argument, nullptr, LIVE},
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, VERSION},
     {nullptr, 0, nullptr, 0},
@@ -70,6 +74,7 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
         switch (option) {
             case JSON: options.json = true; break;
             case HTML: options.page = optarg; break;
+            case LIVE: options.live = true; break;
             case 'h': options.help = true; break;
             case VERSION: options.version = true; break;
             default: error = rejected(argv); return false;
@@ -78,6 +83,10 @@ bool parseOptions(int argc, char** argv, Options& options, std::string& error) {
     if (optind < argc) options.input = argv[optind];
     if (optind + 1 < argc) {
         error = std::string("extra operand '") + argv[optind + 1] + "'";
+        return false;
+    }
+    if (options.live && (options.json || options.page != nullptr)) {
+        error = "--live writes the live page alone, not with --json or --html";
         return false;
     }
     return true;

@@ -1,4 +1,5 @@
-// The command line: align-explain [--json] [--html PAGE] [FILE], taken as
+// The command line: align-explain [--json] [--html PAGE] [FILE], or
+// align-explain --live [FILE], taken as
 // GNU tools take theirs (getopt_long): a long option by any prefix that
 // names one alone, --html=PAGE or --html PAGE, options and FILE in any
 // order, -- ending the options, - for standard input.
@@ -14,6 +15,7 @@ struct Options {
     bool json = false;
     bool help = false;
     bool version = false;
+    bool live = false;            // --live: the live page, FILE preloaded
     const char* page = nullptr;   // --html PAGE
     const char* input = nullptr;  // FILE; nullptr or "-" for standard input
 };
@@ -21,7 +23,8 @@ struct Options {
 extern const char* const USAGE;
 
 // False for a usage error, with what is wrong in `error`: a rejected
-// option in getopt_long's words, or a second FILE.
+// option in getopt_long's words, a second FILE, or --live with --json
+// or --html.
 bool parseOptions(int argc, char** argv, Options& options, std::string& error);
 
 }  // namespace align::explain

@@ -32,8 +32,16 @@ bool tableShownWhole(const Table& table);
 void writeText(std::FILE* out, const Explanation& explanation);
 void writeJson(std::FILE* out, const Explanation& explanation);
 void writeHtml(std::FILE* out, const Explanation& explanation);
+// The live page with a statement preloaded in its editor: its `size` bytes,
+// named `name` (live_report.cpp; the page: live_page.h).
+void writeLive(std::FILE* out, const std::string& name, const uint8_t* statement, size_t size);
+// Bytes in base64, as the pages hold them.
+void putBase64(std::FILE* out, const uint8_t* bytes, size_t size);
 
 // The JSON, for the page too: `forPage` escapes what could end a script.
 std::string explanationJson(const Explanation& explanation, bool forPage);
+// The words the page shows with it, as JSON for a script (html_page.h):
+// the moves' by their codes and the table's runs' (none without a table).
+std::string pageWords(const Table* table);
 
 }  // namespace align::explain

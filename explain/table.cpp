@@ -17,6 +17,8 @@ int32_t& cellRef(const Table& table, int32_t row, int32_t column) {
     return values[row * table.columns + column];
 }
 
+const Table* filling;  // the table solvePrefixRows fills
+
 int32_t moveCost(const Table& table, Move move, int32_t row, int32_t column) {
     const Problem& problem = problemRead();
     const uint8_t a = problem.first[row - 1];
@@ -91,11 +93,11 @@ bool fillTable(Table& table, std::string& error) {
         solvePrefix(1, j);
         cellRef(table, 1, j) = prefixAnswer();
     }
-    for (int32_t i = 2; i <= rowsRead && columnsRead >= 2; ++i) {
-        solvePrefix(i, columnsRead);
-        for (int32_t j = 2; j <= columnsRead; ++j) cellRef(table, i, j) = prefixRowCell(j);
-    }
-    solvePrefix(rowsRead, columnsRead);
+    // The interior, every row of it in one solve.
+    filling = &table;
+    solvePrefixRows(rowsRead, columnsRead, [](int32_t i) {
+        for (int32_t j = 2; j < filling->columns; ++j) cellRef(*filling, i, j) = solvedRowCell(j);
+    });
     table.answer = prefixAnswer();
     if (table.answer != valueAt(table, rowsRead, columnsRead)) {
         error = "the table's final cell, " + std::to_string(valueAt(table, rowsRead, columnsRead)) +

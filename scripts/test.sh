@@ -2,7 +2,10 @@
 # Installs what is missing (scripts/build-packages.txt, packages.txt), then
 # builds and runs every test three times: in the Release build with GCC, in
 # a Debug build with AddressSanitizer and UndefinedBehaviorSanitizer, and in
-# the Release build with clang (the release, sanitize and clang presets).
+# the Release build with clang (the release, sanitize and clang presets),
+# each with align-explain's live page (its module built by the wasm preset
+# inside each build: ALIGN_LIVE=ON, which fails where the toolchain is
+# missing rather than leave the page out).
 # ctest runs as many tests at once as the machine has cores, or
 # CTEST_PARALLEL_LEVEL. Ends with a line saying what passed and failed in
 # each build, and fails when any test failed.
@@ -15,7 +18,7 @@ jobs="${CTEST_PARALLEL_LEVEL:-$(nproc)}"
 summary=()
 failed=0
 for preset in release sanitize clang; do
-  cmake --preset "$preset" -DALIGN_TESTS=ON >/dev/null
+  cmake --preset "$preset" -DALIGN_TESTS=ON -DALIGN_LIVE=ON >/dev/null
   cmake --build --preset "$preset"
   log="$(mktemp)"
   if ctest --preset "$preset" -j "$jobs" 2>&1 | tee "$log"; then :; fi

@@ -66,4 +66,13 @@ HostedOutcome runHosted(HostedRun& run, const uint8_t* statement, uint64_t size,
     return outcome;
 }
 
+void showHosted(HostedRun& run, const uint8_t* statement, uint64_t size, uint8_t* output, uint32_t capacity,
+                void (*body)(void* data), void* data) {
+    solverOfThread = &run.solver;
+    bindHostedRuntime(runtimeOf(run), statement, size, output, capacity);
+    body(data);
+    unbindHostedRuntime();
+    solverOfThread = nullptr;
+}
+
 }  // namespace align

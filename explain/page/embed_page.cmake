@@ -1,5 +1,6 @@
 # Writes the C++ source of align-explain's page (explain/html_page.h) from
-# this folder: page.html with page.css at @PAGE_STYLE@ and page.js at
+# this folder: page.html with page.css at @PAGE_STYLE@ and page.js (the
+# drawing, which the live page shares) with page_static.js (its start) at
 # @PAGE_SCRIPT@, cut at @PAGE_DATA@, where the program writes the
 # explanation's data, into PAGE_START and PAGE_END, each as the bytes of
 # its file, whatever they are. Run at build time, by the host's CMake:
@@ -7,6 +8,8 @@
 foreach(part html css js)
   file(READ "${PAGE_FOLDER}/page.${part}" ${part})
 endforeach()
+file(READ "${PAGE_FOLDER}/page_static.js" start_script)
+string(APPEND js "${start_script}")
 
 # Nothing in the style or the script may end its element early.
 string(TOLOWER "${css}" lower)
@@ -15,7 +18,7 @@ if(lower MATCHES "</style")
 endif()
 string(TOLOWER "${js}" lower)
 if(lower MATCHES "</script|<!--")
-  message(FATAL_ERROR "page.js holds </script or <!--, which would end the page's script")
+  message(FATAL_ERROR "page.js or page_static.js holds </script or <!--, which would end the page's script")
 endif()
 
 foreach(marker PAGE_STYLE PAGE_SCRIPT PAGE_DATA)

@@ -1,9 +1,14 @@
 "use strict";
-(function () {
-  const data = JSON.parse(document.getElementById("explanation").textContent);
-  // The words of the moves (by their codes) and of the runs, as the text
-  // gives them: the page writes none of its own.
-  const words = JSON.parse(document.getElementById("words").textContent);
+// Draws an explanation (align-explain --json's object) into a page's parts
+// ({subtitle, statement, picture}: elements it empties and fills): the
+// statement as read beside the failure, or the answer and the table as a
+// heat map with the path over it. `words` are the words of the moves (by
+// their codes) and of the runs, as the text gives them: the page writes
+// none of its own. `values` (an Int32Array) and `moves` (a Uint8Array) are
+// the table's cells row by row, or null after a failure. Gives the view:
+// {rows, columns, scale, origin, path (the path's [row, column] cells),
+// canvas (null after a failure), pathColour, zoomTo(scale)}.
+function alignExplainPage(parts, data, words, values, moves) {
   const PATH_COLOUR = [255, 0, 160];
   const RAMP = [[68, 1, 84], [59, 82, 139], [33, 145, 140], [94, 201, 98], [253, 231, 37]];
   const SCALES = [1, 2, 3, 4, 6, 8, 12, 16, 24, 32, 48, 64];
@@ -25,17 +30,12 @@
     const fields = { a: symbolOf(data.first, i), b: symbolOf(data.second, j), i: i, j: j, cost: cost };
     return text.replace(/\{(\w+)\}/g, function (all, name) { return String(fields[name]); });
   }
-  function bytesOf(id) {
-    const text = atob(document.getElementById(id).textContent.trim());
-    const bytes = new Uint8Array(text.length);
-    for (let k = 0; k < text.length; ++k) bytes[k] = text.charCodeAt(k);
-    return bytes;
-  }
-
   // The statement as read, beside the picture.
-  const statement = document.getElementById("statement");
-  document.getElementById("subtitle").textContent =
-    data.input + ", " + data.bytes + " bytes read";
+  const statement = parts.statement;
+  const picture = parts.picture;
+  statement.replaceChildren();
+  picture.replaceChildren();
+  parts.subtitle.textContent = data.input + ", " + data.bytes + " bytes read";
   statement.appendChild(element("h2", "", "The statement as read"));
   data.lines.forEach(function (line, index) {
     const failed = data.failure !== null && index === data.lines.length - 1;
@@ -59,7 +59,6 @@
   notes.appendChild(noteList);
   statement.appendChild(notes);
 
-  const picture = document.getElementById("picture");
   if (data.failure !== null) {
     const f = data.failure;
     picture.appendChild(element("h2", "", "Where it fails"));
@@ -72,15 +71,13 @@
     there.appendChild(element("code", "", f.bytes));
     box.appendChild(there);
     picture.appendChild(box);
-    window.alignExplain = { rows: 0, columns: 0, scale: 0, path: [], canvas: null, pathColour: PATH_COLOUR };
-    return;
+    return { rows: 0, columns: 0, scale: 0, origin: 0, path: [], canvas: null, pathColour: PATH_COLOUR,
+             zoomTo: function () {} };
   }
 
   // The table as a heat map, one pixel a cell before zooming, the path over it.
   const rows = data.first.length + 1;
   const columns = data.second.length + 1;
-  const values = new Int32Array(bytesOf("cell-values").buffer);
-  const moves = bytesOf("cell-moves");
   let highest = 0;
   for (let k = 0; k < values.length; ++k) highest = Math.max(highest, values[k]);
   const heat = document.createElement("canvas");
@@ -88,14 +85,24 @@
   heat.height = rows;
   const heatContext = heat.getContext("2d");
   const image = heatContext.createImageData(columns, rows);
-  for (let k = 0; k < rows * columns; ++k) {
-    const t = highest > 0 ? values[k] / highest * (RAMP.length - 1) : 0;
+  // A value's colour on the ramp, as four bytes at `at`.
+  function colour(v, bytes, at) {
+    const t = highest > 0 ? v / highest * (RAMP.length - 1) : 0;
     const stop = Math.min(Math.floor(t), RAMP.length - 2);
     const f = t - stop;
-    for (let c = 0; c < 3; ++c) {
-      image.data[4 * k + c] = Math.round(RAMP[stop][c] + (RAMP[stop + 1][c] - RAMP[stop][c]) * f);
-    }
-    image.data[4 * k + 3] = 255;
+    for (let c = 0; c < 3; ++c) bytes[at + c] = Math.round(RAMP[stop][c] + (RAMP[stop + 1][c] - RAMP[stop][c]) * f);
+    bytes[at + 3] = 255;
+  }
+  // Each value's colour once, then a word a cell: a path adds at most 255
+  // a step, so there are far fewer values than cells in a large table.
+  if (highest < rows * columns) {
+    const palette = new Uint32Array(highest + 1);
+    const paletteBytes = new Uint8Array(palette.buffer);
+    for (let v = 0; v <= highest; ++v) colour(v, paletteBytes, 4 * v);
+    const pixels = new Uint32Array(image.data.buffer);
+    for (let k = 0; k < rows * columns; ++k) pixels[k] = palette[values[k]];
+  } else {
+    for (let k = 0; k < rows * columns; ++k) colour(values[k], image.data, 4 * k);
   }
   heatContext.putImageData(image, 0, 0);
   const path = data.path.map(function (step) { return [step.row, step.column]; });
@@ -154,7 +161,6 @@
   }
   const view = { rows: rows, columns: columns, scale: fitScale(), origin: 0, path: path, canvas: canvas,
                  pathColour: PATH_COLOUR, zoomTo: null };
-  window.alignExplain = view;
 
   function draw() {
     const s = view.scale;
@@ -248,4 +254,5 @@
       "\n" + filled(move.words, i, j, cost) + added + "\n" + headed(i, j);
   });
   draw();
-})();
+  return view;
+}

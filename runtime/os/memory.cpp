@@ -1,7 +1,8 @@
-// The OS layer of the library: a run's standard input is the statement in
-// memory, offered whole as read ahead (as a file read in blocks is), its
-// standard output the context's buffer, and its end a jump back into the
-// library's call. It installs no fault filter and touches no descriptor.
+// The OS layer of the library (and of the WebAssembly module, with wasm/):
+// a run's standard input is the statement in memory, offered whole as read
+// ahead (as a file read in blocks is), its standard output the context's
+// buffer, and its end a jump back into the library's call. It installs no
+// fault filter and touches no descriptor.
 #include <cstring>
 
 #include "memory_run.h"
@@ -9,7 +10,7 @@
 
 #if defined(_WIN32)
 #include <windows.h>
-#else
+#elif !defined(__wasm__)
 #include <dlfcn.h>
 #include <link.h>
 #endif
@@ -81,6 +82,8 @@ void osExit(uint32_t status) {
     std::longjmp(run.end, 1);
 }
 
+// (WebAssembly's addresses and frames come from the host: wasm/host_frames.cpp.)
+#if !defined(__wasm__)
 // The library's own addresses as addr2line takes them for the image that
 // holds them (the library, or the program it is linked into): their offset
 // into a position-independent image, and themselves in one linked at a
@@ -102,5 +105,6 @@ uintptr_t osLinkAddress(uintptr_t runtimeAddress) {
 // The walk reads the frames between the failure's and the library's call,
 // all above the frame that asks.
 uintptr_t osStackFloor() { return reinterpret_cast<uintptr_t>(__builtin_frame_address(0)); }
+#endif
 
 }  // namespace align

@@ -91,4 +91,16 @@ uintptr_t osLinkAddress(uintptr_t runtimeAddress);
 // The lowest stack address a frame walk may read.
 uintptr_t osStackFloor();
 
+#if defined(__wasm__)
+// WebAssembly's code and call stack are out of memory, so the frames come
+// from the host's call stack (runtime/frame.h): the frame of the caller of
+// the routine that asks, and the code address that routine returns to,
+// each frame laid out in memory as the report's walk reads a frame (the
+// caller's frame, then the return address). The frames from the caller on
+// stay where they are while it runs; a code address is the byte offset of
+// the call in the module. Their routines must not be inlined.
+uintptr_t osCallerFrame();
+uintptr_t osReturnAddress();
+#endif
+
 }  // namespace align

@@ -13,6 +13,7 @@
 #include "isa/avx512vbmi2/scanner.h"
 #include "isa/neon/scanner.h"
 #include "isa/portable/scanner.h"
+#include "isa/simd128/scanner.h"
 #include "isa/sse2/scanner.h"
 
 namespace align {
@@ -29,6 +30,9 @@ inline void runKernel(const KernelEntry& kernel, const Problem& problem, AlignRo
 #endif
 #if ALIGN_BUILDS_SSE41
         case KernelKind::sse41: sse41::interior(problem, rows, kernel.policy); return;
+#endif
+#if ALIGN_BUILDS_SIMD128
+        case KernelKind::simd128: simd128::interior(problem, rows, kernel.policy); return;
 #endif
         case KernelKind::portable: portable::interior(problem, rows, kernel.policy); return;
     }
@@ -52,6 +56,9 @@ ALIGN_SCAN_INLINE int32_t scanWith(ScannerKind kind, ScanPlace& place, int32_t r
 #if ALIGN_BUILDS_NEON && ALIGN_WINDOW_SCANNERS
         case ScannerKind::neon: return neon::scanLines<Form>(place, room, sink);
 #endif
+#if ALIGN_BUILDS_SIMD128 && ALIGN_WINDOW_SCANNERS
+        case ScannerKind::simd128: return simd128::scanLines<Form>(place, room, sink);
+#endif
         case ScannerKind::words: return portable::scanLines<Form>(place, room, sink);
     }
     return 0;  // (no kind is without its case)
@@ -66,6 +73,9 @@ ALIGN_SCAN_INLINE int32_t symbolRunWith(RunKind kind, const uint8_t* base, int32
 #endif
 #if ALIGN_BUILDS_NEON
         case RunKind::neon: return symbolRun<neon::Runs>(base, at, end, readableEnd, dest, room);
+#endif
+#if ALIGN_BUILDS_SIMD128
+        case RunKind::simd128: return symbolRun<simd128::Runs>(base, at, end, readableEnd, dest, room);
 #endif
         case RunKind::bytes: return symbolRun<portable::Runs>(base, at, end, readableEnd, dest, room);
     }

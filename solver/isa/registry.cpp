@@ -35,6 +35,10 @@ constexpr KernelEntry KERNELS[] = {
     {{"sse41", sse41::NEEDS}, KernelKind::sse41, sse41::LANES, sse41::NARROW_LANES, ProfilePolicy::cachePerSymbol,
      MEMORY_POLICIES},
 #endif
+#if ALIGN_BUILDS_SIMD128
+    {{"simd128", simd128::NEEDS}, KernelKind::simd128, simd128::LANES, simd128::NARROW_LANES,
+     ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
+#endif
     {{"portable", portable::NEEDS}, KernelKind::portable, portable::LANES, portable::NARROW_LANES,
      ProfilePolicy::cachePerSymbol, MEMORY_POLICIES},
 };
@@ -54,6 +58,9 @@ constexpr ScannerEntry SCANNERS[] = {
 #if ALIGN_BUILDS_NEON && ALIGN_WINDOW_SCANNERS
     {{"neon", neon::NEEDS}, ScannerKind::neon},
 #endif
+#if ALIGN_BUILDS_SIMD128 && ALIGN_WINDOW_SCANNERS
+    {{"simd128", simd128::NEEDS}, ScannerKind::simd128},
+#endif
     {{"words", portable::NEEDS}, ScannerKind::words},
 };
 
@@ -63,6 +70,9 @@ constexpr RunEntry RUNS[] = {
 #endif
 #if ALIGN_BUILDS_NEON
     {{"neon", neon::NEEDS}, RunKind::neon},
+#endif
+#if ALIGN_BUILDS_SIMD128
+    {{"simd128", simd128::NEEDS}, RunKind::simd128},
 #endif
     {{"bytes", portable::NEEDS}, RunKind::bytes},
 };

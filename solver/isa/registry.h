@@ -34,6 +34,9 @@ enum class KernelKind : uint8_t {
 #if ALIGN_BUILDS_SSE41
     sse41,
 #endif
+#if ALIGN_BUILDS_SIMD128
+    simd128,
+#endif
     portable,
 };
 
@@ -50,6 +53,9 @@ enum class ScannerKind : uint8_t {
 #if ALIGN_BUILDS_NEON && ALIGN_WINDOW_SCANNERS
     neon,
 #endif
+#if ALIGN_BUILDS_SIMD128 && ALIGN_WINDOW_SCANNERS
+    simd128,
+#endif
     words,  // the portable word path
 };
 
@@ -59,6 +65,9 @@ enum class RunKind : uint8_t {
 #endif
 #if ALIGN_BUILDS_NEON
     neon,
+#endif
+#if ALIGN_BUILDS_SIMD128
+    simd128,
 #endif
     bytes,  // the portable one, a byte at a time
 };

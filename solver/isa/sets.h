@@ -8,5 +8,6 @@
 #include "isa/avx512vbmi2/set.h"
 #include "isa/neon/set.h"
 #include "isa/portable/set.h"
+#include "isa/simd128/set.h"
 #include "isa/sse2/set.h"
 #include "isa/sse41/set.h"

@@ -6,13 +6,15 @@
 // - A set's set.h defines ALIGN_BUILDS_<SET> where the set is built: the
 //   x86 sets (sse41, avx2, avx512, avx512vbmi2) wherever the target is x86,
 //   32 or 64 bits (ALIGN_X86, runtime/processor.h); the baseline sets where
-//   the compiler's baseline has them (sse2 on x86-64, neon on aarch64); the
-//   portable set everywhere.
+//   the compiler's baseline has them (sse2 on x86-64, neon on aarch64,
+//   simd128 on WebAssembly built with -msimd128); the portable set
+//   everywhere.
 // - The window scanners (read/scan_windows.h and the AVX-512 VBMI2 take)
 //   work on 64-bit masks a window, so a set's line scanner is built where
 //   its set is and the general registers are 64 bits wide
-//   (ALIGN_WINDOW_SCANNERS): the 32-bit build reads its lines by the
-//   portable word path.
+//   (ALIGN_WINDOW_SCANNERS), or the target computes in 64 bits whatever its
+//   pointers' width (WebAssembly): the 32-bit x86 build reads its lines by
+//   the portable word path.
 // - A set's code is compiled for its target: its functions carry
 //   ALIGN_TARGET(its target's instruction sets), a macro set.h names
 //   ALIGN_<SET> beside its feature bits, NEEDS, and a static_assert there
@@ -25,6 +27,6 @@
 
 #define ALIGN_TARGET(instructionSets) __attribute__((target(instructionSets)))
 
-#if UINTPTR_MAX == UINT64_MAX
+#if UINTPTR_MAX == UINT64_MAX || defined(__wasm__)
 #define ALIGN_WINDOW_SCANNERS 1
 #endif

@@ -376,6 +376,24 @@ ALIGN_LANES_INLINE void laneGroups(V (&carry)[PARTS], V (&shift)[PARTS], V (&spr
 // kernel's own functions come back through a reference: clang refuses a
 // wide vector returned across code compiled for narrower registers.)
 // LANES is the kernel's lane count, rows.lanes.
+// The state of row i kept in `rows`, as its cells are read
+// (stripedValue): its carries, its lanes' bases and its C[i].
+template <typename V, int32_t LANES, int32_t PARTS>
+ALIGN_LANES_INLINE void keepRow(AlignRows& rows, int32_t i, const V (&carry)[PARTS], const V (&spread)[PARTS],
+                                int32_t base0, int32_t offset) {
+    constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
+    ALIGN_EACH_PART
+    for (int32_t p = 0; p < PARTS; ++p) {
+        store(rows.carry[i & 1] + static_cast<std::ptrdiff_t>(p) * W, carry[p]);
+    }
+    alignas(64) int16_t spreads[LANES] = {};
+    ALIGN_EACH_PART
+    for (int32_t p = 0; p < PARTS; ++p) store(spreads + static_cast<std::ptrdiff_t>(p) * W, spread[p]);
+    rows.base[0] = base0;
+    for (int32_t k = 1; k < LANES; ++k) rows.base[k] = rows.base[k - 1] - spreads[k];
+    rows.rowOffset = offset;
+}
+
 template <typename V, int32_t GROUP_PARTS, int32_t LANES, typename Isa, typename Profiles>
 ALIGN_LANES_INLINE void laneRows(const Problem& problem, AlignRows& rows, Profiles& profiles) {
     constexpr int32_t W = int32_t{sizeof(V)} / int32_t{sizeof(int16_t)};
@@ -412,18 +430,13 @@ ALIGN_LANES_INLINE void laneRows(const Problem& problem, AlignRows& rows, Profil
         row.rebase = i > 2;
         laneGroups<0, GROUPS, GROUP_PARTS, Isa>(carry, shift, spread, local, base0, profiles, row);
         row.prevFirst = row.rowFirst;
+        // A program that shows the table reads each row as it is filled.
+        if (rows.rowFilled != nullptr) [[unlikely]] {
+            keepRow<V, LANES>(rows, i, carry, spread, base0, offset);
+            rows.rowFilled(i);
+        }
     }
-
-    ALIGN_EACH_PART
-    for (int32_t p = 0; p < PARTS; ++p) {
-        store(rows.carry[n1 & 1] + static_cast<std::ptrdiff_t>(p) * W, carry[p]);
-    }
-    alignas(64) int16_t spreads[LANES] = {};
-    ALIGN_EACH_PART
-    for (int32_t p = 0; p < PARTS; ++p) store(spreads + static_cast<std::ptrdiff_t>(p) * W, spread[p]);
-    rows.base[0] = base0;
-    for (int32_t k = 1; k < LANES; ++k) rows.base[k] = rows.base[k - 1] - spreads[k];
-    rows.rowOffset = offset;
+    keepRow<V, LANES>(rows, n1, carry, spread, base0, offset);
 }
 
 // The rows of a kernel whose profiles are in memory, built by `build`: in

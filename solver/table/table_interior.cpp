@@ -105,10 +105,12 @@ void fillInterior() {
     runKernel(kernel, solved, rows);
 }
 
-int32_t lastRowCell(int32_t j) {
+int32_t rowCell(int32_t i, int32_t j) {
     const AlignRows& rows = tableRows();
-    return stripedValue(rows, problem().n1 & 1, stripedIndex(j, rows.steps, rows.lanes)) + rows.gapPrefix[j] + rows.rowOffset;
+    return stripedValue(rows, i & 1, stripedIndex(j, rows.steps, rows.lanes)) + rows.gapPrefix[j] + rows.rowOffset;
 }
+
+int32_t lastRowCell(int32_t j) { return rowCell(problem().n1, j); }
 
 int32_t resultCell() {
     const AlignRows& rows = tableRows();

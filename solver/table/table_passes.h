@@ -90,6 +90,9 @@ struct AlignRows {
     uint64_t profileReady;        // one bit per symbol, for cached profiles
     uint8_t profileSlot[SYMBOL_COUNT];  // where a symbol's cached profile stands, in strides
     int32_t rowOffset;            // C[i] of the last row filled
+    // Told each interior row i once it is filled and kept as the last row
+    // (rowCell); nullptr: nothing told (the program).
+    void (*rowFilled)(int32_t i);
     int32_t rowFirst[2];          // R[i][1] of the rows of parity 0 and 1
     alignas(64) int32_t base[MAX_LANES];      // each lane's base in the last row filled
     alignas(64) int16_t carry[2][MAX_LANES];  // [1]: row 1's; [n1 & 1]: the last row's
@@ -108,6 +111,7 @@ ALIGN_OWN_FRAME void fillBorder();
 ALIGN_OWN_FRAME void fillInterior();
 int32_t resultCell();                 // D[n1][n2]
 int32_t lastRowCell(int32_t j);       // D[n1][j] for n1 >= 2 and 2 <= j <= n2
+int32_t rowCell(int32_t i, int32_t j);  // the same of row i, the last row kept
 
 inline int32_t stripedIndex(int32_t j, int32_t steps, int32_t lanes) {
     const int32_t p = j - 2;

@@ -5,8 +5,7 @@ statement (two 1023-symbol strings, every cost line), and the test reads
 back from the page the canvas's size and the path's cells, compares them
 with the JSON output, checks that every path cell is drawn in the path's
 colour and cells off the path are not, zooms, points at a cell, and keeps
-a screenshot of each page in the output folder (the worked example's is
-the README's picture, doc/align-explain-page.png); the page's words for
+a screenshot of each page in the output folder; the page's words for
 the path and the cells are the text's; the page of a statement that
 fails names the failure.
 

@@ -7,6 +7,7 @@ with '-', and a folder. The rejected options are named in glibc's
 getopt_long's words; the system's reasons (and /dev/full) are Linux's.
 
 usage: explain_options.py EXPLAINER"""
+import base64
 import json
 import os
 import re
@@ -97,6 +98,25 @@ TABLE = [
      "align-explain: writing the usage failed: No space left on device\n"),
 ]
 
+# The live page (where the build has it): the statement, whole, in the page.
+LIVE_TABLE = [
+    ("--live", ["--live", FILE], None, None, 0, ("live", FILE), ""),
+    ("--live by a prefix", ["--li", FILE], None, None, 0, ("live", FILE), ""),
+    ("--live from standard input", ["--live"], WORKED, None, 0, ("live", "standard input"), ""),
+    ("--live with --json", ["--live", "--json", FILE], None, None, 2, NOTHING,
+     usage("--live writes the live page alone, not with --json or --html")),
+    ("--live with --html", ["--html=p.html", "--live", FILE], None, None, 2, NOTHING,
+     usage("--live writes the live page alone, not with --json or --html")),
+    ("--live with an argument", ["--live=" + FILE], None, None, 2, NOTHING,
+     usage("option '--live' doesn't allow an argument")),
+    ("--live, a FILE that does not exist", ["--live", "missing.txt"], None, None, 2, NOTHING,
+     "align-explain: missing.txt: No such file or directory\n"),
+    ("--live, standard input a directory", ["--live"], "folder", None, 2, NOTHING,
+     "align-explain: standard input: reading failed: Is a directory\n"),
+    ("--live to a full device", ["--live", FILE], None, "/dev/full", 2, NOTHING,
+     "align-explain: writing the live page failed: No space left on device\n"),
+]
+
 
 def run(explainer, args, stdin, stdout, folder):
     """Status, standard output and standard error of one row."""
@@ -140,6 +160,10 @@ def stdout_ok(wanted, out):
     if kind == "text":
         return out.startswith(b"align-explain: %s, 35 bytes read\n" % wanted[1].encode()) and \
             b"\nAnswer: 57 (exit status 0)\n" in out
+    if kind == "live":
+        preloaded = b'<script type="text/plain" id="preloaded">%s %s</script>' % (
+            base64.b64encode(wanted[1].encode()), base64.b64encode(WORKED))
+        return out.startswith(b"<!DOCTYPE html>") and preloaded in out and out.rstrip().endswith(b"</html>")
     explained = json.loads(out)
     return explained["input"] == wanted[1] and explained["answer"] == 57
 
@@ -152,7 +176,13 @@ def main():
             with open(os.path.join(folder, name), "wb") as f:
                 f.write(WORKED)
         os.mkdir(os.path.join(folder, "folder"))
-        for what, args, stdin, stdout, status, wanted_out, wanted_err in TABLE:
+        table = TABLE
+        unbuilt = run(explainer, ["--live"], b"", None, folder)
+        if "built without its live page" in unbuilt[2]:
+            print("SKIP --live: " + unbuilt[2].strip())
+        else:
+            table = TABLE + LIVE_TABLE
+        for what, args, stdin, stdout, status, wanted_out, wanted_err in table:
             got_status, out, err = run(explainer, args, stdin, stdout, folder)
             c.check(got_status == status, "%s %r: status %d, wanted %d" % (what, args, got_status, status))
             c.check(stdout_ok(wanted_out, out), "%s %r: standard output %r" % (what, args, out[:200]))
@@ -173,7 +203,7 @@ def main():
             got_status, out, err = run(explainer, ["locked.txt"], None, None, folder)
             c.check((got_status, out, err) == (2, b"", "align-explain: locked.txt: Permission denied\n"),
                     "an unreadable FILE: %r" % ((got_status, out, err),))
-    print("%d failed of %d rows" % (c.failures, len(TABLE)))
+    print("%d failed of %d rows" % (c.failures, len(table)))
     return 1 if c.failures else 0
 
 

@@ -32,3 +32,15 @@ add_test(NAME explain_browser
   COMMAND ${ALIGN_SELENIUM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/explain_browser.py $<TARGET_FILE:align-explain>
           --make-inputs ${PROJECT_SOURCE_DIR}/bench/make_inputs.py --out ${CMAKE_CURRENT_BINARY_DIR}/explain-pages)
 set_tests_properties(explain_browser PROPERTIES TIMEOUT 300)
+
+# The live page in headless Chromium (--live; it says why it skips where
+# the build has no page). Not under the sanitizers: the page's module is
+# the same in every build and they see none of it, while its 2,000
+# statements run through a sanitized align would take half a minute.
+if(NOT ALIGN_SANITIZE)
+add_test(NAME explain_live_browser
+  COMMAND ${ALIGN_SELENIUM_PYTHON} ${CMAKE_CURRENT_LIST_DIR}/live_browser.py $<TARGET_FILE:align-explain>
+          --align $<TARGET_FILE:align> --make-inputs ${PROJECT_SOURCE_DIR}/bench/make_inputs.py
+          --out ${CMAKE_CURRENT_BINARY_DIR}/live-pages)
+set_tests_properties(explain_live_browser PROPERTIES TIMEOUT 300 SKIP_RETURN_CODE 77)
+endif()

@@ -388,7 +388,9 @@ def check_tree(checks, build, prefix, built_program):
     package = os.path.join(build, "python", "align")
     python_dir = cache_value(build, "ALIGN_PYTHON_INSTALL_DIR") if os.path.isdir(package) else None
     extension = [n for n in os.listdir(package) if n.endswith(".so")][0] if python_dir else None
-    expected = {"bin/align-decode", "share/align/align_report.py"} | {"bin/" + p for p in PROGRAMS} \
+    # align-explain's live page, where the build found the WebAssembly toolchain.
+    live = {"share/align/align-explain-live.html"} if cache_value(build, "ALIGN_LIVE_PAGE") == "ON" else set()
+    expected = live | {"bin/align-decode", "share/align/align_report.py"} | {"bin/" + p for p in PROGRAMS} \
         | {"share/man/man1/" + page for page in MANUAL_PAGES} \
         | {"share/doc/align/" + doc for doc in DOCS | {"LICENSE"}} \
         | library_files(libdir, python_dir, extension, version, cache_value(build, "CMAKE_BUILD_TYPE"))
@@ -468,7 +470,8 @@ def check_deb(checks, packages, out, *_):
     root = os.path.join(out, "root")
     run(["dpkg", "-x", debs["align"], root])
     program = os.path.join(root, "usr", "bin", "align")
-    expected = {"usr/bin/align-decode", "usr/share/align/align_report.py", "usr/share/doc/align/copyright",
+    expected = {"usr/bin/align-decode", "usr/share/align/align_report.py", "usr/share/align/align-explain-live.html",
+                "usr/share/doc/align/copyright",
                 "usr/share/doc/align/changelog.gz", "usr/share/lintian/overrides/align"} \
         | {"usr/bin/" + p for p in PROGRAMS} \
         | {"usr/share/man/man1/%s.gz" % page for page in MANUAL_PAGES} \
@@ -580,6 +583,8 @@ def check_windows(checks, build, out, *_):
         expected = {top + "/" + n for n in ("align.exe", "align-explain.exe", "README.txt", "LICENSE.txt",
                                             "examples/worked-example.txt", "libalign.dll", "lib/libalign.dll.a",
                                             HEADER)}
+        if cache_value(build, "ALIGN_LIVE_PAGE") == "ON":
+            expected.add(top + "/align-explain-live.html")
         checks.check(names == expected, "ZIP holds %s, expected %s" % (sorted(names),
                                                                       sorted(expected)))
         with open(program, "rb") as f:

@@ -1,6 +1,7 @@
 #include "kernels_agree.h"
 
 #include "full_table.h"
+#include "solver/solve.h"
 #include "solver/table/table_passes.h"
 
 namespace align::oracle {
@@ -24,6 +25,30 @@ bool disagrees(KernelRun& run) {
     return false;
 }
 
+// The rows as the solve tells them, each against the table's: the first
+// cell that differs.
+KernelRun* rowRun;
+bool rowDiffers;
+void checkRow(int32_t i) {
+    for (int32_t j = 2; j <= problem().n2 && !rowDiffers; ++j) {
+        const int32_t value = solvedRowCell(j);
+        if (value != table[i][j]) {
+            rowDiffers = true;
+            rowRun->row = i;
+            rowRun->column = j;
+            rowRun->value = value;
+            rowRun->expected = table[i][j];
+        }
+    }
+}
+
+bool rowsDisagree(KernelRun& run) {
+    rowRun = &run;
+    rowDiffers = false;
+    solvePrefixRows(problem().n1, problem().n2, checkRow);
+    return rowDiffers;
+}
+
 }  // namespace
 
 KernelCheck checkKernel(const KernelEntry& kernel) {
@@ -36,7 +61,7 @@ KernelCheck checkKernel(const KernelEntry& kernel) {
         fillBorder();
         fillInterior();
         KernelRun run{&kernel, variant.policy};
-        if (disagrees(run)) {
+        if (disagrees(run) || rowsDisagree(run)) {
             if (check.disagreements == 0) check.first = run;
             ++check.disagreements;
         }
@@ -59,7 +84,8 @@ KernelCheck checkEveryKernel() {
 }
 
 std::string describe(const KernelRun& run) {
-    const std::string where = run.column == 0 ? "the answer" : "column " + std::to_string(run.column);
+    const std::string where = (run.row == 0 ? "" : "row " + std::to_string(run.row) + " ") +
+                              (run.column == 0 ? "the answer" : "column " + std::to_string(run.column));
     return std::string("kernel ") + (run.kernel != nullptr ? run.kernel->choice.name : "?") + " policy " +
            std::to_string(static_cast<int>(run.policy)) + " " + where + ": " + std::to_string(run.value) +
            ", the table " + std::to_string(run.expected);

@@ -14,7 +14,8 @@ namespace align::oracle {
 struct KernelRun {
     const KernelEntry* kernel = nullptr;
     ProfilePolicy policy = ProfilePolicy::cachePerSymbol;
-    int32_t column = 0;  // the last row's first column that differs; 0: the answer
+    int32_t row = 0;     // a row told as it was filled that differs; 0: the last row
+    int32_t column = 0;  // its first column that differs; 0: the answer
     int32_t value = 0;   // the kernel's
     int32_t expected = 0;
 };
@@ -26,13 +27,14 @@ struct KernelCheck {
 };
 
 // `kernel` under every profile policy it has: the answer D[n1][n2] and,
-// with n1 >= 2, every cell of the last row. The kernel choice is reset
-// afterwards.
+// with n1 >= 2, every cell of the last row, and every interior row as the
+// solve tells it (solvePrefixRows). The kernel choice is reset afterwards.
 KernelCheck checkKernel(const KernelEntry& kernel);
 // Every kernel of the registry that this processor runs, the same way.
 KernelCheck checkEveryKernel();
 
-// "kernel NAME policy P column J: V, the table V'" (column 0: the answer).
+// "kernel NAME policy P row I column J: V, the table V'" (column 0: the
+// answer; no row: the last row).
 std::string describe(const KernelRun& run);
 
 }  // namespace align::oracle

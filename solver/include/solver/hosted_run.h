@@ -34,4 +34,13 @@ struct HostedOutcome {
 HostedOutcome runHosted(HostedRun& run, const uint8_t* statement, uint64_t size, uint8_t* output,
                         uint32_t capacity);
 
+// For a host that shows how a statement is read (the live page's module):
+// runs `body(data)` on the run's state, with the `size` bytes at
+// `statement` as standard input from their first byte and the `capacity`
+// bytes at `output` as standard output, so that the solver's faces for a
+// statement read with its lines shown (statement_lines.h, problemRead,
+// solve.h) work on them.
+void showHosted(HostedRun& run, const uint8_t* statement, uint64_t size, uint8_t* output, uint32_t capacity,
+                void (*body)(void* data), void* data);
+
 }  // namespace align

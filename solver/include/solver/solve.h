@@ -1,6 +1,6 @@
 // The table passes on the problem read (read_problem.h), for a program that
 // shows the table (align-explain): every cell of it is the answer, or a cell
-// of the last row, of the problem of two prefixes, which the same passes as
+// of a row, of the problem of two prefixes, which the same passes as
 // align's solve.
 #pragma once
 #include <cstdint>
@@ -15,5 +15,12 @@ void solvePrefix(int32_t rows, int32_t columns);
 int32_t prefixAnswer();
 // Its D[rows][column], for rows of 2 or more and 2 <= column <= columns.
 int32_t prefixRowCell(int32_t column);
+// solvePrefix, telling `rowSolved` each row from 2 to `rows` as soon as it
+// is filled (when `columns` is 2 or more): during the call
+// solvedRowCell(column) gives that row's D[row][column], 2 <= column <=
+// columns. Every row of the table in one solve.
+using RowSolved = void (*)(int32_t row);
+void solvePrefixRows(int32_t rows, int32_t columns, RowSolved rowSolved);
+int32_t solvedRowCell(int32_t column);
 
 }  // namespace align

@@ -26,7 +26,7 @@ struct Isa : lanes::LaneShifts<Lanes8> {
         // A sum that wraps below its first term, where the second is
         // positive, passed the top.
         const Lanes8 wrapped = a + b;
-        sum = (b > 0) & (wrapped < a) ? Lanes8{} + LANE_TOP : wrapped;
+        sum = ((b > 0) & (wrapped < a)) ? Lanes8{} + LANE_TOP : wrapped;
 #endif
     }
     // SSE2 has no word shuffle of two registers, which GCC then builds lane

@@ -11,7 +11,11 @@
 namespace align {
 
 // The stack pointer the kernel handed to _start: the top of the main stack.
-extern uintptr_t initialStackTop;
+// alignStartUp writes it before the image is relocated, so it is reached
+// without the GOT (hidden: an address relative to the code, which needs no
+// relocation on any processor; a default-visibility object would be
+// reached through a GOT entry not yet relocated, as on aarch64).
+extern __attribute__((visibility("hidden"))) uintptr_t initialStackTop;
 
 }  // namespace align
 

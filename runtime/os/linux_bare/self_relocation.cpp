@@ -92,7 +92,8 @@ uintptr_t initialStackTop;
 extern "C" ALIGN_NO_LIBRARY_CALLS void alignStartUp(uintptr_t* initialStack) {
     // A write first: the page of the small statics is then a fresh zeroed
     // one at once, not the shared zero page that a read would map first
-    // and the first write would replace (two faults for one page).
+    // and the first write would replace (two faults for one page). Before
+    // relocating, so the object is hidden (bare_start.h).
     align::initialStackTop = reinterpret_cast<uintptr_t>(initialStack);
     align::relocateImage();
     for (auto* initialiser = __init_array_start; initialiser != __init_array_end; ++initialiser) (*initialiser)();

@@ -3,30 +3,14 @@
 // recurrence, on the largest problem.
 #include <benchmark/benchmark.h>
 
-#include <random>
 #include <string>
 
 #include "full_table.h"
+#include "largest_problem.h"
 #include "solver/isa/registry.h"
 
 namespace align {
 namespace {
-
-void makeLargestProblem() {
-    std::mt19937 rng(2026);
-    setDefaultCosts(problem().costs);
-    for (auto& g : problem().costs.gapCost) g = static_cast<uint8_t>(rng() % 256);
-    for (int32_t a = 0; a < SYMBOL_COUNT; ++a) {
-        for (int32_t b = a; b < SYMBOL_COUNT; ++b) {
-            problem().costs.pairCost[a][b] = problem().costs.pairCost[b][a] = static_cast<uint8_t>(rng() % 256);
-        }
-    }
-    problem().n1 = problem().n2 = MAX_STRING_LENGTH;
-    for (int32_t i = 0; i < problem().n1; ++i) {
-        problem().first[i] = static_cast<uint8_t>(FIRST_SYMBOL + rng() % SYMBOL_COUNT);
-        problem().second[i] = static_cast<uint8_t>(FIRST_SYMBOL + rng() % SYMBOL_COUNT);
-    }
-}
 
 int64_t cells() { return int64_t{problem().n1} * problem().n2; }
 

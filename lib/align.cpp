@@ -18,10 +18,6 @@
 #include "solver/hosted_run.h"
 #include "solver/run_codes.h"
 
-// The longest output: the answer's line, or a report of a code, two
-// address lines, 257 call-chain lines and the empty line.
-constexpr uint32_t OUTPUT_CAPACITY = 4096;
-
 // The version the build names is the header's.
 static_assert(ALIGN_VERSION_NUMBER == ALIGN_LIBRARY_VERSION_NUMBER, "align.h's version is the project's");
 
@@ -32,7 +28,7 @@ struct align_context {
     std::atomic<uint8_t> running;
     int64_t failureLine;  // the last run's failure place, exactly
     int64_t failureColumn;
-    uint8_t output[OUTPUT_CAPACITY];
+    uint8_t output[align::HOSTED_OUTPUT_CAPACITY];
 };
 static_assert(std::atomic<uint8_t>::is_always_lock_free, "a context's flag takes no lock");
 
@@ -92,8 +88,8 @@ void align_context_free(align_context* context) {
 int align_run(align_context* context, const void* statement, size_t size, align_result* result) {
     if (context == nullptr || result == nullptr || (statement == nullptr && size > 0)) return ALIGN_REFUSED;
     if (context->running.exchange(1, std::memory_order_acquire) != 0) return ALIGN_REFUSED;
-    const HostedOutcome outcome =
-        runHosted(runOf(context), static_cast<const uint8_t*>(statement), size, context->output, OUTPUT_CAPACITY);
+    const HostedOutcome outcome = runHosted(runOf(context), static_cast<const uint8_t*>(statement), size,
+                                            context->output, HOSTED_OUTPUT_CAPACITY);
     const int status = static_cast<int>(outcome.status);
     result->status = status;
     result->code = outcome.code;

@@ -33,13 +33,10 @@ namespace align::explain::live {
 
 namespace {
 
-// The longest output, as the library's: the answer's line, or a report of
-// a code, two address lines, 257 call-chain lines and the empty line.
-constexpr uint32_t OUTPUT_CAPACITY = 4096;
-uint8_t output[OUTPUT_CAPACITY];
+uint8_t output[HOSTED_OUTPUT_CAPACITY];
 // The reading with its lines shown writes nothing (its failures come back
 // to it before a report); what it might is kept apart.
-uint8_t shownOutput[OUTPUT_CAPACITY];
+uint8_t shownOutput[HOSTED_OUTPUT_CAPACITY];
 
 HostedRun* hostedRun;
 uint8_t* statementBuffer;
@@ -108,11 +105,11 @@ __attribute__((export_name("alignLiveExplain"))) uint32_t alignLiveExplain(uint3
         hostedRun = makeHostedRun(std::aligned_alloc(hostedRunAlignment(), hostedRunSize()));
     }
     const uint8_t* const statement = statementBuffer;
-    const HostedOutcome outcome = runHosted(*hostedRun, statement, size, output, OUTPUT_CAPACITY);
+    const HostedOutcome outcome = runHosted(*hostedRun, statement, size, output, HOSTED_OUTPUT_CAPACITY);
     restFrom(statement, size);
     static Shown shown;
     shown = Shown{};
-    showHosted(*hostedRun, statement, size, shownOutput, OUTPUT_CAPACITY, showStatement, &shown);
+    showHosted(*hostedRun, statement, size, shownOutput, HOSTED_OUTPUT_CAPACITY, showStatement, &shown);
 
     result.clear();
     json::Writer json{result, json::COMPACT, json::Place::alone};

@@ -29,6 +29,11 @@ struct HostedOutcome {
     LinePlace place;      // its line and column from 1
 };
 
+// The longest output of a run, which a host's output buffer holds: the
+// answer's line, or a report of a code, two address lines, 257 call-chain
+// lines and the empty line.
+constexpr uint32_t HOSTED_OUTPUT_CAPACITY = 4096;
+
 // Runs the `size` bytes at `statement` as align runs its standard input,
 // writing what align writes into the `capacity` bytes at `output`.
 HostedOutcome runHosted(HostedRun& run, const uint8_t* statement, uint64_t size, uint8_t* output,
